@@ -1,0 +1,41 @@
+# Project-wide compiler settings applied through an interface target, so that
+# third-party code found by find_package is not affected.
+add_library(zeda_options INTERFACE)
+target_compile_options(zeda_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Werror)
+target_include_directories(zeda_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+
+if(ZEDA_SANITIZE)
+  target_compile_options(zeda_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(zeda_options INTERFACE -fsanitize=address,undefined)
+  target_compile_definitions(zeda_options INTERFACE _GLIBCXX_ASSERTIONS)
+endif()
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  target_compile_definitions(zeda_options INTERFACE _GLIBCXX_ASSERTIONS)
+endif()
+
+# Static library from every source file of a folder. Modules are added by
+# dropping a .cpp next to its header.
+# A folder without sources yet gives an interface library with the same links.
+function(zeda_library name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC zeda_options ${ARGN})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE zeda_options ${ARGN})
+  endif()
+endfunction()
+
+# One GoogleTest executable per folder of tests.
+function(zeda_test_folder name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+endfunction()
