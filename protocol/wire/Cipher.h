@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <shared_mutex>
 #include <string_view>
 
@@ -56,21 +57,24 @@ public:
     unsigned Agendamentos() const;
 
 private:
-    struct Schedule;
+    struct Schedule;  // the forward and inverse round keys, wiped when freed
+    void aplicar(std::uint8_t* buf, std::size_t n, bool cifrar) const;
+
     mutable std::shared_mutex m_lock;
     Chave m_chave{};
-    std::array<std::uint8_t, 11 * 16> m_encRounds{};
-    std::array<std::uint8_t, 11 * 16> m_decRounds{};
+    std::unique_ptr<Schedule> m_schedule;
     unsigned m_agendamentos = 0;
 };
 
 // Console side. Selar seals a serialised secured datagram (kind at offset 0,
 // subtype, the u64 at offset 4, ...) in place and cuts it to its sending
-// length. SelarAudio seals formats 7 and 8 with the default key object.
+// length. SelarAudio seals formats 7 and 8 with the default key object; it
+// throws std::invalid_argument for a datagram shorter than its 34-byte header.
 void Selar(Bytes& datagrama, const TDateFormatBuilder& chave);
 void SelarAudio(Bytes& datagrama, const TDateFormatBuilder& chavePadrao);
-// Deciphers `count` bytes (whole blocks) from byte offset `inicio` and removes
-// the whitening seeded by the u64 at inicio + 2.
+// Deciphers `count` bytes (whole blocks; a remainder is left alone) from byte
+// offset `inicio` and removes the whitening seeded by the u64 at inicio + 2.
+// The caller guarantees that buf holds inicio + count bytes.
 void Abrir(std::uint8_t* buf, std::size_t count, std::size_t inicio, const TDateFormatBuilder& chave);
 // The command-port rule: n = (length - 2) rounded down to 16; open n bytes from
 // offset 2 and cut to n + 2. A datagram of 2 to 17 bytes keeps only its kind.
