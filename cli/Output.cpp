@@ -1,0 +1,124 @@
+#include "cli/Output.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zeda::cli {
+
+Field TextField(std::string key, std::string header, std::string text)
+{
+    return Field{std::move(key), std::move(header), std::move(text), false, false};
+}
+
+Field NumberField(std::string key, std::string header, long long value)
+{
+    return Field{std::move(key), std::move(header), std::to_string(value), true, false};
+}
+
+Field BoolField(std::string key, std::string header, bool value)
+{
+    return Field{std::move(key), std::move(header), value ? "true" : "false", false, true};
+}
+
+std::string JsonEscape(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out;
+}
+
+std::string JsonObject(const Record& record)
+{
+    std::string out = "{";
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        const Field& f = record[i];
+        if (i) out += ", ";
+        out += "\"" + JsonEscape(f.key) + "\": ";
+        if (f.number || f.boolean) {
+            out += f.text;
+        } else {
+            out += "\"" + JsonEscape(f.text) + "\"";
+        }
+    }
+    return out + "}";
+}
+
+namespace {
+
+std::string csvCell(const std::string& text)
+{
+    if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// Display width of UTF-8 text: count the bytes that start a character.
+std::size_t displayWidth(const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+}  // namespace
+
+void WriteRecords(std::ostream& out, OutputFormat format, const std::vector<Record>& records)
+{
+    if (format == OutputFormat::Json) {
+        out << "[";
+        for (std::size_t i = 0; i < records.size(); ++i) out << (i ? ",\n " : "\n ") << JsonObject(records[i]);
+        out << (records.empty() ? "]\n" : "\n]\n");
+        return;
+    }
+    if (records.empty()) return;
+    const Record& first = records.front();
+    if (format == OutputFormat::Csv) {
+        for (std::size_t i = 0; i < first.size(); ++i) out << (i ? "," : "") << csvCell(first[i].key);
+        out << "\n";
+        for (const auto& r : records) {
+            for (std::size_t i = 0; i < r.size(); ++i) out << (i ? "," : "") << csvCell(r[i].text);
+            out << "\n";
+        }
+        return;
+    }
+    std::vector<std::size_t> widths(first.size(), 0);
+    for (std::size_t i = 0; i < first.size(); ++i) widths[i] = displayWidth(first[i].header);
+    for (const auto& r : records) {
+        for (std::size_t i = 0; i < r.size() && i < widths.size(); ++i) {
+            widths[i] = std::max(widths[i], displayWidth(r[i].text));
+        }
+    }
+    auto line = [&](auto cell) {
+        std::string text;
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            std::string c = cell(i);
+            text += c;
+            if (i + 1 < widths.size()) text += std::string(widths[i] - displayWidth(c) + 2, ' ');
+        }
+        out << text << "\n";
+    };
+    line([&](std::size_t i) { return first[i].header; });
+    for (const auto& r : records) line([&](std::size_t i) { return i < r.size() ? r[i].text : std::string(); });
+}
+
+}  // namespace zeda::cli

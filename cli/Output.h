@@ -1,0 +1,36 @@
+#pragma once
+
+// Renders records as an aligned table, JSON or CSV. Main thread only.
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/CliOptions.h"
+
+namespace zeda::cli {
+
+struct Field {
+    std::string key;     // JSON key and CSV header
+    std::string header;  // table header
+    std::string text;
+    bool number = false;  // written without quotes in JSON
+    bool boolean = false;
+};
+
+using Record = std::vector<Field>;
+
+Field TextField(std::string key, std::string header, std::string text);
+Field NumberField(std::string key, std::string header, long long value);
+Field BoolField(std::string key, std::string header, bool value);
+
+std::string JsonEscape(const std::string& text);
+// One JSON object on one line.
+std::string JsonObject(const Record& record);
+
+// Writes all records in the chosen format: a table with a header line, a JSON
+// array, or CSV with a header line.
+void WriteRecords(std::ostream& out, OutputFormat format, const std::vector<Record>& records);
+
+}  // namespace zeda::cli

@@ -1,0 +1,41 @@
+# Shared by the set-up, run and test scripts: installs what a fresh Debian 12
+# machine lacks, then configures and builds into a reused folder.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+JOBS="$(nproc 2>/dev/null || echo 2)"
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config git
+  libssl-dev libcurl4-openssl-dev libjpeg62-turbo-dev libnl-3-dev libnl-route-3-dev
+  libgtest-dev libgmock-dev
+  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  iproute2 nftables util-linux python3 atftp xvfb xauth
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ "${#missing[@]}" -gt 0 ]; then
+    echo "==> Installing Debian packages: ${missing[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+}
+
+# build_tree FOLDER [cmake options...]
+build_tree() {
+  local dir="$ROOT/$1"; shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    echo "==> Configuring $dir"
+    cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
+  fi
+  echo "==> Building $dir"
+  cmake --build "$dir" -j "$JOBS"
+}
