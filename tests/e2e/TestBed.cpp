@@ -1,0 +1,69 @@
+#include "tests/e2e/TestBed.h"
+
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace zeda::e2e {
+
+DeviceNamespace::DeviceNamespace(const std::string& consoleCidr, const std::vector<std::string>& deviceCidrs)
+{
+    m_holder = std::make_unique<Process>(std::vector<std::string>{"/usr/bin/unshare", "--net", "sleep", "infinity"});
+    m_pid = std::to_string(m_holder->Pid());
+    // The holder owns the new namespace once it has become "sleep".
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream comm("/proc/" + m_pid + "/comm");
+        std::string name;
+        comm >> name;
+        if (name == "sleep") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    Shell("ip link add zc0 type veth peer name zd0 netns " + m_pid);
+    Shell("ip addr add " + consoleCidr + " brd + dev zc0 && ip link set zc0 up");
+    std::string batch = "/tmp/zeda-bed-" + std::to_string(getpid()) + ".txt";
+    {
+        std::ofstream out(batch);
+        out << "link set lo up\n";
+        for (const auto& cidr : deviceCidrs) out << "addr add " << cidr << " brd + dev zd0\n";
+        out << "link set zd0 up\n";
+    }
+    Shell("nsenter -t " + m_pid + " -n ip -batch " + batch);
+    unlink(batch.c_str());
+}
+
+DeviceNamespace::~DeviceNamespace()
+{
+    // Killing the holder frees the namespace and, with it, the veth pair.
+    m_holder.reset();
+}
+
+std::vector<std::string> DeviceNamespace::Inside(const std::vector<std::string>& argv) const
+{
+    std::vector<std::string> full = {"/usr/bin/nsenter", "-t", m_pid, "-n", "--"};
+    full.insert(full.end(), argv.begin(), argv.end());
+    return full;
+}
+
+std::vector<std::string> AddressRange(const std::string& first, int count)
+{
+    in_addr a{};
+    if (inet_pton(AF_INET, first.c_str(), &a) != 1) throw std::invalid_argument("bad address " + first);
+    std::uint32_t host = ntohl(a.s_addr);
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) {
+        in_addr b{};
+        b.s_addr = htonl(host + static_cast<std::uint32_t>(i));
+        char text[INET_ADDRSTRLEN];
+        inet_ntop(AF_INET, &b, text, sizeof text);
+        out.emplace_back(text);
+    }
+    return out;
+}
+
+std::string CliPath() { return ZEDA_CLI_PATH; }
+std::string DevsimPath() { return ZEDA_DEVSIM_PATH; }
+
+}  // namespace zeda::e2e
