@@ -13,12 +13,15 @@ namespace zeda {
 
 // ---------------------------------------------------------------- Writer
 
-Writer::Writer() : m_buf(100) {}
+Writer::Writer() : m_buf(100)
+{
+}
 
 void Writer::reservar(std::size_t n)
 {
     std::size_t room = m_buf.empty() ? 100 : m_buf.size();
-    while (room - m_pos < n) room *= 2;
+    while (room - m_pos < n)
+        room *= 2;
     if (room != m_buf.size()) m_buf.resize(room);
 }
 
@@ -244,12 +247,14 @@ void GravarU16LE(std::uint8_t* p, std::uint16_t v)
 
 void GravarU32LE(std::uint8_t* p, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 void GravarU64LE(std::uint8_t* p, std::uint64_t v)
 {
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // ---------------------------------------------------------------- conversions
@@ -440,7 +445,8 @@ void appendPadded(std::string& out, long long v, int width)
 {
     char buf[24];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
-    for (auto len = res.ptr - buf; len < width; ++len) out.push_back('0');
+    for (auto len = res.ptr - buf; len < width; ++len)
+        out.push_back('0');
     out.append(buf, res.ptr);
 }
 

@@ -30,14 +30,15 @@ void TParametro::Escrever(Writer& w) const
     }
 }
 
-TComandoVTR1::TComandoVTR1(int codigo, std::uint8_t formato) : Formato(formato), Codigo(codigo) {}
+TComandoVTR1::TComandoVTR1(int codigo, std::uint8_t formato) : Formato(formato), Codigo(codigo)
+{
+}
 
 namespace {
 
 // Built in place: moving a freshly braced TParametro into the vector trips a
 // false "maybe uninitialized" warning of the variant in g++ 12.
-template <typename T>
-void adicionarEm(std::vector<TParametro>& lista, TipoParametro tipo, T&& valor)
+template <typename T> void adicionarEm(std::vector<TParametro>& lista, TipoParametro tipo, T&& valor)
 {
     TParametro& p = lista.emplace_back();
     p.Tipo = tipo;
@@ -133,7 +134,8 @@ Bytes TComandoVTR1::Serializar() const
     default:
         throw EComunicadorVTR1("Formato não suportado ainda.");
     }
-    for (const TParametro& p : Parametros) p.Escrever(w);
+    for (const TParametro& p : Parametros)
+        p.Escrever(w);
     return w.Extrair();
 }
 
