@@ -17,7 +17,8 @@ void appendNumber(std::string& out, int value, int width)
 std::size_t runLength(std::string_view text, std::size_t from, char lower)
 {
     std::size_t end = from;
-    while (end < text.size() && std::tolower(static_cast<unsigned char>(text[end])) == lower) ++end;
+    while (end < text.size() && std::tolower(static_cast<unsigned char>(text[end])) == lower)
+        ++end;
     return end - from;
 }
 
@@ -87,8 +88,10 @@ std::string FormatarPadraoDataHora(std::string_view formato, const DataHora& val
         case 'n':
         case 's': {
             used = run > 2 ? 2 : run;
-            const int value = lower == 'd' ? valor.dia : lower == 'h' ? valor.hora : lower == 'n' ? valor.minuto
-                                                                                                   : valor.segundo;
+            const int value = lower == 'd'   ? valor.dia
+                              : lower == 'h' ? valor.hora
+                              : lower == 'n' ? valor.minuto
+                                             : valor.segundo;
             appendNumber(out, value, static_cast<int>(used));
             break;
         }

@@ -64,7 +64,9 @@ std::string NomeArquivoRotacao(const std::string& base, int rotacao, std::chrono
     return base.substr(0, dot) + suffix + base.substr(dot);
 }
 
-TLog::TLog() : m_relogio([] { return DataHoraLocal(); }) {}
+TLog::TLog() : m_relogio([] { return DataHoraLocal(); })
+{
+}
 
 TLog::~TLog() = default;
 
@@ -130,7 +132,8 @@ bool TLog::foldRepeat(const std::string& chave)
         if (m_repeticoes < std::numeric_limits<int>::max()) ++m_repeticoes;
         return true;
     }
-    if (m_repeticoes > 0) Escrever(stamped(Format("...(ÚLTIMA MENSAGEM REPETIDA %d VEZES)", {static_cast<long long>(m_repeticoes) + 1})));
+    if (m_repeticoes > 0)
+        Escrever(stamped(Format("...(ÚLTIMA MENSAGEM REPETIDA %d VEZES)", {static_cast<long long>(m_repeticoes) + 1})));
     m_ultimaMensagem = chave;
     m_repeticoes = 0;
     return false;

@@ -70,14 +70,18 @@ struct TLogArquivo::OpenFile {
     }
 };
 
-TLogArquivo::TLogArquivo() : m_file(std::make_unique<OpenFile>()) {}
+TLogArquivo::TLogArquivo() : m_file(std::make_unique<OpenFile>())
+{
+}
 
 TLogArquivo::~TLogArquivo()
 {
     if (!m_writer) return;
     m_writer->requestTerminate();
     // Taking the lock orders the request before the writer's next check.
-    { std::lock_guard lock(m_queueMutex); }
+    {
+        std::lock_guard lock(m_queueMutex);
+    }
     m_wake.notify_all();
     m_writer->waitFor();
     m_writer.reset();
@@ -131,7 +135,8 @@ void TLogArquivo::writerLoop(TThreadGenerica& thread)
         std::lock_guard lock(m_queueMutex);
         rest.swap(m_queue);
     }
-    for (std::size_t i = 0; i < rest.size(); ++i) m_file->writeLine(rest[i].arquivo, rest[i].linha, i + 1 == rest.size());
+    for (std::size_t i = 0; i < rest.size(); ++i)
+        m_file->writeLine(rest[i].arquivo, rest[i].linha, i + 1 == rest.size());
     m_file->close();
 }
 

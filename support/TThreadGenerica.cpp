@@ -10,8 +10,7 @@ TThreadGenerica::TThreadGenerica(int tag, Callback callback)
 {
 }
 
-TThreadGenerica::TThreadGenerica(int tag, Callback callback, NotStarted)
-    : m_tag(tag), m_callback(std::move(callback))
+TThreadGenerica::TThreadGenerica(int tag, Callback callback, NotStarted) : m_tag(tag), m_callback(std::move(callback))
 {
 }
 
@@ -47,7 +46,9 @@ void TThreadGenerica::requestTerminate()
     m_terminate.store(true);
     // Taking the lock orders the flag before a sleeper's check, so the
     // notification cannot slip between its check and its wait.
-    { std::lock_guard lock(m_mutex); }
+    {
+        std::lock_guard lock(m_mutex);
+    }
     m_wake.notify_all();
 }
 

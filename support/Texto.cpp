@@ -38,7 +38,8 @@ constexpr std::array<char, 256> foldTable()
         {'Y', "\xDD"},
     };
     for (const Group& g : groups) {
-        for (const char* p = g.latin1; *p != '\0'; ++p) table[static_cast<unsigned char>(*p)] = g.letter;
+        for (const char* p = g.latin1; *p != '\0'; ++p)
+            table[static_cast<unsigned char>(*p)] = g.letter;
     }
     return table;
 }
@@ -53,8 +54,10 @@ std::string TirarAspas(std::string_view texto)
     if (texto.front() == '"') return std::string(texto.substr(1, texto.size() - 2));
     std::size_t begin = 0;
     std::size_t end = texto.size();
-    while (begin < end && isBlankOrControl(texto[begin])) ++begin;
-    while (end > begin && isBlankOrControl(texto[end - 1])) --end;
+    while (begin < end && isBlankOrControl(texto[begin]))
+        ++begin;
+    while (end > begin && isBlankOrControl(texto[end - 1]))
+        --end;
     return std::string(texto.substr(begin, end - begin));
 }
 
