@@ -49,9 +49,8 @@ constexpr std::string_view NOME_DIGITAL = "Leitura de impressão digital";
 TVetorString modosCatraca(JanelaCatalogo janela)
 {
     TVetorString modos = {
-        "0-Não catraca",  "1-(não usado)",       "2-(não usado)",
-        "3-Normal (modo catraca)", "4-Um solenóide", "5-Três sensores",
-        "6-Mandar pulso", "7-Sensores invertidos", "8-Cadeirante modelo Digicon",
+        "0-Não catraca",   "1-(não usado)",  "2-(não usado)",         "3-Normal (modo catraca)",     "4-Um solenóide",
+        "5-Três sensores", "6-Mandar pulso", "7-Sensores invertidos", "8-Cadeirante modelo Digicon",
     };
     if (janela == JanelaCatalogo::Testes) {
         modos.emplace_back("9-Catraca borboleta");
@@ -69,11 +68,10 @@ const TVetorString& pontosDesarme()
 bool terminaCom(std::string_view texto, std::string_view fim)
 {
     if (texto.size() < fim.size()) return false;
-    return std::equal(fim.begin(), fim.end(), texto.end() - static_cast<std::ptrdiff_t>(fim.size()),
-                      [](char a, char b) {
-                          return std::toupper(static_cast<unsigned char>(a)) ==
-                                 std::toupper(static_cast<unsigned char>(b));
-                      });
+    return std::equal(
+        fim.begin(), fim.end(), texto.end() - static_cast<std::ptrdiff_t>(fim.size()), [](char a, char b) {
+            return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+        });
 }
 
 // The models whose bits 0004 and 0008 drive arrow pictograms instead of the
@@ -151,10 +149,8 @@ TVetorDinParametroMascara ativacao(JanelaCatalogo janela)
 TVetorDinParametroMascara inversao(JanelaCatalogo janela)
 {
     TVetorDinParametroMascara r = {
-        {"Envia PIN quando online (ANT.)", 0x0001, {}},
-        {"Envia PIN quando offline (ANT.)", 0x0002, {}},
-        {"Envia PIN quando timeout (ANT.)", 0x0004, {}},
-        {"Envia PIN ao digitar offline (ANT.)", 0x0010, {}},
+        {"Envia PIN quando online (ANT.)", 0x0001, {}},        {"Envia PIN quando offline (ANT.)", 0x0002, {}},
+        {"Envia PIN quando timeout (ANT.)", 0x0004, {}},       {"Envia PIN ao digitar offline (ANT.)", 0x0010, {}},
         {"Envia PIN para iButton offline (ANT.)", 0x0020, {}},
     };
     if (janela == JanelaCatalogo::Testes) {
@@ -168,9 +164,8 @@ TVetorDinParametroMascara inversao(JanelaCatalogo janela)
 TVetorDinParametroMascara leituraCartoes()
 {
     const TVetorString tipos = {
-        "0-Nenhum",      "1-MiFARE Planeta",         "2-RFID",
-        "3-Cód.barra",   "4-Cód.barra 2 (engolidor)", "5-Multi-leitor",
-        "6-MiFARE SRT/Brevanor", "7-Placa escrava",  "8-Duali",
+        "0-Nenhum",       "1-MiFARE Planeta",      "2-RFID",          "3-Cód.barra", "4-Cód.barra 2 (engolidor)",
+        "5-Multi-leitor", "6-MiFARE SRT/Brevanor", "7-Placa escrava", "8-Duali",
     };
     return {
         {"Tipo cartão serial 1", 0x000F, tipos},
@@ -183,7 +178,8 @@ TVetorDinParametroMascara leituraCartoes()
 TVetorDinParametroMascara sensores(bool comSensoresGio)
 {
     TVetorDinParametroMascara r;
-    for (unsigned i = 0; i < 8; ++i) r.push_back({Format("Sensor %d", {i}), 1u << i, {}});
+    for (unsigned i = 0; i < 8; ++i)
+        r.push_back({Format("Sensor %d", {i}), 1u << i, {}});
     r.push_back({"Sensor 8 (catraca entrada)", 0x0100, {}});
     r.push_back({"Sensor 9 (catraca saída)", 0x0200, {}});
     if (comSensoresGio) {
@@ -406,8 +402,10 @@ std::uint32_t MontarValor(const TEntradasEditor& entradas, std::uint32_t valorLi
 
 std::uint32_t LerValorHexa(std::string_view texto)
 {
-    while (!texto.empty() && texto.front() == ' ') texto.remove_prefix(1);
-    while (!texto.empty() && texto.back() == ' ') texto.remove_suffix(1);
+    while (!texto.empty() && texto.front() == ' ')
+        texto.remove_prefix(1);
+    while (!texto.empty() && texto.back() == ' ')
+        texto.remove_suffix(1);
     std::uint32_t valor = 0;
     auto res = std::from_chars(texto.data(), texto.data() + texto.size(), valor, 16);
     if (texto.empty() || res.ec != std::errc() || res.ptr != texto.data() + texto.size()) return 0;

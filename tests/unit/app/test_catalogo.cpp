@@ -15,7 +15,8 @@ namespace {
 std::vector<std::string> nomes(const TVetorDinParametroMascara& opcoes)
 {
     std::vector<std::string> r;
-    for (const auto& p : opcoes) r.push_back(p.name);
+    for (const auto& p : opcoes)
+        r.push_back(p.name);
     return r;
 }
 
@@ -136,7 +137,8 @@ TEST(CatalogoBreakdowns, OfferedWhereABreakdownExists)
         EXPECT_EQ(OfereceOpcoes(n, JanelaCatalogo::Testes), !OpcoesConfiguracao(n, 1, "").empty()) << n;
         EXPECT_EQ(OfereceOpcoes(n, JanelaCatalogo::Configuracoes), !OpcoesConfiguracao(n).empty() && n != 16) << n;
     }
-    for (int n = -1; n <= 6; ++n) EXPECT_EQ(OfereceOpcoesStatus(n), !OpcoesStatus(n, "1.00.34").empty()) << n;
+    for (int n = -1; n <= 6; ++n)
+        EXPECT_EQ(OfereceOpcoesStatus(n), !OpcoesStatus(n, "1.00.34").empty()) << n;
 }
 
 TEST(CatalogoBreakdowns, SampleEntries)
@@ -221,10 +223,10 @@ TEST(CatalogoJanelaTestes, EntriesByModelAndVersion)
         bool setas;
     };
     const Caso casos[] = {
-        {0, "", true, false},         {1, "1.00.31-C3", true, false}, {6, "1.0", true, false},
-        {5, "1.0", false, true},      {7, "1.0-C2", false, true},     {7, "1.0-c2", false, true},
-        {7, "1.0-C3", false, false},  {7, "1.0-C2x", false, false},   {8, "1.0-c3", false, true},
-        {8, "1.0-C2", false, false},  {8, "", false, false},          {4, "1.0-C3", true, false},
+        {0, "", true, false},        {1, "1.00.31-C3", true, false}, {6, "1.0", true, false},
+        {5, "1.0", false, true},     {7, "1.0-C2", false, true},     {7, "1.0-c2", false, true},
+        {7, "1.0-C3", false, false}, {7, "1.0-C2x", false, false},   {8, "1.0-c3", false, true},
+        {8, "1.0-C2", false, false}, {8, "", false, false},          {4, "1.0-C3", true, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::to_string(c.modelo) + " " + c.versao);
@@ -246,18 +248,19 @@ TEST(CatalogoJanelaTestes, EntriesByModelAndVersion)
 
 TEST(CatalogoStatus, Status4FollowsTheVersion)
 {
-    const std::vector<std::string> antigos = {"Leitor 0 presente", "Leitor 0 falhou", "Leitor 1 presente",
-                                              "Leitor 1 falhou", "Placa dual captura", "Versão PLD",
+    const std::vector<std::string> antigos = {"Leitor 0 presente",     "Leitor 0 falhou",    "Leitor 1 presente",
+                                              "Leitor 1 falhou",       "Placa dual captura", "Versão PLD",
                                               "Tam.memória (x 128 kb)"};
-    const std::vector<std::string> novos = {"Tipo de leitor 0", "Leitor 0 falhou", "Tipo de leitor 1",
-                                            "Leitor 1 falhou", "Placa dual captura", "Versão PLD",
+    const std::vector<std::string> novos = {"Tipo de leitor 0",      "Leitor 0 falhou",    "Tipo de leitor 1",
+                                            "Leitor 1 falhou",       "Placa dual captura", "Versão PLD",
                                             "Tam.memória (x 128 kb)"};
     // Ordinal byte comparison: "1.00.4" comes after "1.00.34", "1.00.100" before it.
     const std::vector<std::pair<std::string, bool>> casos = {
-        {"", false},         {"1.00.33", false}, {"1.00.100", false}, {"0.99", false},
-        {"1.00.34", true},   {"1.00.4", true},   {"1.00.34b", true},  {"2.0", true},
+        {"", false},       {"1.00.33", false}, {"1.00.100", false}, {"0.99", false},
+        {"1.00.34", true}, {"1.00.4", true},   {"1.00.34b", true},  {"2.0", true},
     };
-    for (const auto& [versao, comTipo] : casos) EXPECT_EQ(nomes(OpcoesStatus(4, versao)), comTipo ? novos : antigos) << versao;
+    for (const auto& [versao, comTipo] : casos)
+        EXPECT_EQ(nomes(OpcoesStatus(4, versao)), comTipo ? novos : antigos) << versao;
 
     const auto novo = OpcoesStatus(4, "1.00.34");
     EXPECT_EQ(novo[0].mask, 0x0003u);
@@ -308,11 +311,12 @@ TEST(EditorOpcoes, ReadsEntriesOfAValue)
 TEST(EditorOpcoes, ReadThenRebuildGivesTheSameValue)
 {
     std::mt19937 gerador(20240607);
-    std::vector<TVetorDinParametroMascara> breakdowns = {OpcoesConfiguracao(1), OpcoesConfiguracao(1, 8, "1.0-C3"),
-                                                         OpcoesConfiguracao(2), OpcoesConfiguracao(16),
+    std::vector<TVetorDinParametroMascara> breakdowns = {OpcoesConfiguracao(1),      OpcoesConfiguracao(1, 8, "1.0-C3"),
+                                                         OpcoesConfiguracao(2),      OpcoesConfiguracao(16),
                                                          OpcoesStatus(4, "1.00.34"), OpcoesStatus(2, "")};
     for (const auto& b : breakdowns) {
-        for (std::uint32_t v : {0x0000u, 0xFFFFu, 0x0321u, 0x2400u}) EXPECT_EQ(MontarValor(LerEntradas(b, v), v), v);
+        for (std::uint32_t v : {0x0000u, 0xFFFFu, 0x0321u, 0x2400u})
+            EXPECT_EQ(MontarValor(LerEntradas(b, v), v), v);
         for (int i = 0; i < 200; ++i) {
             std::uint32_t v = gerador() & 0xFFFF;
             ASSERT_EQ(MontarValor(LerEntradas(b, v), v), v) << std::hex << v;
@@ -398,7 +402,8 @@ TEST(EditorOpcoes, TextsOfTheEditControls)
     const std::vector<std::pair<std::string, std::uint32_t>> hexa = {
         {"0321", 0x0321}, {"ffff", 0xFFFF}, {" 1A ", 0x1A}, {"", 0}, {"zz", 0}, {"12g", 0}, {"-5", 0}, {"0x10", 0},
     };
-    for (const auto& [texto, valor] : hexa) EXPECT_EQ(LerValorHexa(texto), valor) << texto;
+    for (const auto& [texto, valor] : hexa)
+        EXPECT_EQ(LerValorHexa(texto), valor) << texto;
     EXPECT_EQ(TextoValorHexa(0x0C00), "0C00");
     EXPECT_EQ(TextoValorHexa(0xABCD), "ABCD");
     EXPECT_EQ(TextoValorHexa(0), "0000");
@@ -406,7 +411,8 @@ TEST(EditorOpcoes, TextsOfTheEditControls)
     const std::vector<std::pair<std::string, std::int64_t>> campo = {
         {"12", 12}, {"", 0}, {"abc", 0}, {"-1", -1}, {"$1F", 31},
     };
-    for (const auto& [texto, valor] : campo) EXPECT_EQ(LerValorCampo(texto), valor) << texto;
+    for (const auto& [texto, valor] : campo)
+        EXPECT_EQ(LerValorCampo(texto), valor) << texto;
 }
 
 }  // namespace
