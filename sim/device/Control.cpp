@@ -1,0 +1,237 @@
+#include "sim/device/Control.h"
+
+#include <cctype>
+#include <functional>
+#include <sstream>
+#include <vector>
+
+#include "sim/device/FleetSpec.h"
+
+namespace zeda::sim {
+
+namespace {
+
+class CommandError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::vector<std::string_view> split(std::string_view line)
+{
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i > start) out.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+// The device address as the console shows it: the port only when it is not the usual one.
+std::string addressText(const SimDevice& d)
+{
+    std::string s = IPParaTexto(d.profile().ip);
+    if (d.profile().port != PORTA_COMANDOS) s += ":" + std::to_string(d.profile().port);
+    return s;
+}
+
+std::string endpointText(const Endpoint& e)
+{
+    return IPParaTexto(e.ip) + ":" + std::to_string(e.port);
+}
+
+// "all", "A.B.C.D" (every device at that address) or "A.B.C.D:P".
+std::vector<SimDevice*> select(Fleet& fleet, std::string_view which)
+{
+    std::vector<SimDevice*> out;
+    if (which == "all") {
+        for (std::size_t i = 0; i < fleet.size(); ++i) out.push_back(&fleet.at(i));
+        return out;
+    }
+    const std::size_t colon = which.find(':');
+    Ipv4 ip = 0;
+    if (!TextoParaIP(which.substr(0, colon), ip)) throw CommandError("not a device: " + std::string(which));
+    if (colon == std::string_view::npos) {
+        out = fleet.withAddress(ip);
+    } else {
+        std::uint64_t port = 0;
+        if (!parseNumber(which.substr(colon + 1), port) || port > 65535) {
+            throw CommandError("not a device: " + std::string(which));
+        }
+        if (SimDevice* d = fleet.find(ip, static_cast<std::uint16_t>(port))) out.push_back(d);
+    }
+    if (out.empty()) throw CommandError("no device at " + std::string(which));
+    return out;
+}
+
+SimDevice& selectOne(Fleet& fleet, std::string_view which)
+{
+    std::vector<SimDevice*> devices = select(fleet, which);
+    if (devices.size() != 1) throw CommandError(std::string(which) + " names more than one device");
+    return *devices.front();
+}
+
+int number(std::string_view text, int max)
+{
+    std::uint64_t v = 0;
+    if (!parseNumber(text, v) || v > static_cast<std::uint64_t>(max)) {
+        throw CommandError("bad number: " + std::string(text));
+    }
+    return static_cast<int>(v);
+}
+
+bool onOff(std::string_view text)
+{
+    if (text == "on") return true;
+    if (text == "off") return false;
+    throw CommandError("expected on or off: " + std::string(text));
+}
+
+Bytes hexPayload(std::string_view text)
+{
+    Bytes out;
+    if (text == "-") return out;
+    if (text.size() % 2 != 0) throw CommandError("odd number of hex digits");
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        std::uint64_t v = 0;
+        if (!parseNumber("0x" + std::string(text.substr(i, 2)), v)) throw CommandError("not hex: " + std::string(text));
+        out.push_back(static_cast<std::uint8_t>(v));
+    }
+    return out;
+}
+
+std::string describe(const SimDevice& d)
+{
+    const DeviceProfile& p = d.profile();
+    const DeviceCounters& c = d.counters();
+    std::ostringstream s;
+    s << "ip=" << IPParaTexto(p.ip) << " port=" << p.port << " serial=" << SerieParaTexto(p.serial)
+      << " model=" << modelName(p.model) << " version=" << p.version
+      << " mode=" << (p.mode == DeviceMode::BootLoader ? "boot" : "app")
+      << " key=" << (p.hasDefaultKey() ? "default" : "own")
+      << " console=" << (d.console() ? endpointText(*d.console()) : "-") << " packet=" << d.lastPacket()
+      << " command=" << d.lastCommand() << " pending=" << d.pendingNotifications() << " received=" << c.received
+      << " answered=" << c.answered << " repeats=" << c.repeatsAnswered << " sent=" << c.notificationsSent
+      << " resent=" << c.notificationsResent << " acked=" << c.notificationsAcked
+      << " expired=" << c.notificationsExpired << " delay=" << p.faults.delayMs << " drop=" << p.faults.dropPercent
+      << " dup=" << p.faults.dupPercent << " silent=" << (p.faults.silent ? "on" : "off");
+    return s.str();
+}
+
+const char* const kHelp =
+    "ok commands: list | show DEV | notify DEV|all TYPE [HEX|-] | silent DEV|all on|off | drop DEV|all PCT | "
+    "dup DEV|all PCT | delay DEV|all MS | mode DEV|all app|boot | restart DEV|all | set DEV|all key=value... | "
+    "quit  (DEV = A.B.C.D or A.B.C.D:PORT)";
+
+}  // namespace
+
+ControlInterpreter::ControlInterpreter(Fleet& fleet, DatagramSink& sink) : m_fleet(fleet), m_sink(sink) {}
+
+ControlReply ControlInterpreter::execute(std::string_view line)
+{
+    const std::vector<std::string_view> w = split(line);
+    if (w.empty()) return {"err empty command"};
+    const std::string_view cmd = w[0];
+    auto need = [&](std::size_t n) {
+        if (w.size() < n) throw CommandError(std::string(cmd) + ": missing arguments");
+    };
+    auto forEach = [&](std::string_view which, const std::function<void(SimDevice&)>& f) {
+        const std::vector<SimDevice*> devices = select(m_fleet, which);
+        for (SimDevice* d : devices) f(*d);
+        return ControlReply{"ok " + std::to_string(devices.size())};
+    };
+    try {
+        if (cmd == "help") return {kHelp};
+        if (cmd == "quit") return {"ok bye", true};
+        if (cmd == "list") {
+            std::string out = "ok " + std::to_string(m_fleet.size());
+            for (std::size_t i = 0; i < m_fleet.size(); ++i) out += " " + addressText(m_fleet.at(i));
+            return {out};
+        }
+        if (cmd == "show") {
+            need(2);
+            return {"ok " + describe(selectOne(m_fleet, w[1]))};
+        }
+        if (cmd == "notify") {
+            need(3);
+            const auto type = static_cast<std::uint16_t>(number(w[2], 0xFFFF));
+            const Bytes payload = w.size() > 3 ? hexPayload(w[3]) : Bytes{};
+            const std::vector<SimDevice*> devices = select(m_fleet, w[1]);
+            std::string sequences;
+            for (SimDevice* d : devices) {
+                std::vector<Datagram> out;
+                const auto sequence = d->notify(type, payload, out);
+                if (!sequence) {
+                    if (devices.size() == 1) return {"err " + addressText(*d) + " has no synchronised console"};
+                    continue;
+                }
+                for (Datagram& dg : out) m_sink.send(*d, std::move(dg));
+                sequences += " " + std::to_string(*sequence);
+            }
+            if (sequences.empty()) return {"err no device has a synchronised console"};
+            return {"ok" + sequences};
+        }
+        if (cmd == "silent") {
+            need(3);
+            const bool on = onOff(w[2]);
+            return forEach(w[1], [&](SimDevice& d) { d.profile().faults.silent = on; });
+        }
+        if (cmd == "drop" || cmd == "dup") {
+            need(3);
+            const int pct = number(w[2], 100);
+            const bool drop = cmd == "drop";
+            return forEach(w[1], [&](SimDevice& d) {
+                (drop ? d.profile().faults.dropPercent : d.profile().faults.dupPercent) = pct;
+            });
+        }
+        if (cmd == "delay") {
+            need(3);
+            const int ms = number(w[2], 600000);
+            return forEach(w[1], [&](SimDevice& d) { d.profile().faults.delayMs = ms; });
+        }
+        if (cmd == "mode") {
+            need(3);
+            if (w[2] != "app" && w[2] != "boot") throw CommandError("expected app or boot");
+            const DeviceMode mode = w[2] == "boot" ? DeviceMode::BootLoader : DeviceMode::Application;
+            return forEach(w[1], [&](SimDevice& d) { d.setMode(mode); });
+        }
+        if (cmd == "restart") {
+            need(2);
+            return forEach(w[1], [&](SimDevice& d) { d.restart(); });
+        }
+        if (cmd == "set") {
+            need(3);
+            std::vector<std::pair<std::string, std::string>> fields;
+            for (std::size_t i = 2; i < w.size(); ++i) {
+                const std::size_t eq = w[i].find('=');
+                if (eq == std::string_view::npos) throw CommandError("expected key=value: " + std::string(w[i]));
+                std::string key(w[i].substr(0, eq));
+                if (key == "ip" || key == "port" || key == "count") throw CommandError(key + " cannot be changed");
+                fields.emplace_back(std::move(key), std::string(w[i].substr(eq + 1)));
+            }
+            const std::vector<SimDevice*> devices = select(m_fleet, w[1]);
+            // Checked on a copy first, so a bad field changes no device.
+            DeviceProfile check = devices.front()->profile();
+            for (const auto& [k, v] : fields) applyField(check, k, v);
+            for (SimDevice* d : devices) {
+                DeviceProfile p = d->profile();
+                for (const auto& [k, v] : fields) applyField(p, k, v);
+                const DeviceMode mode = p.mode;
+                p.mode = d->profile().mode;
+                d->profile() = p;
+                d->setKey(p.key);
+                d->setMode(mode);
+            }
+            return {"ok " + std::to_string(devices.size())};
+        }
+        return {"err unknown command: " + std::string(cmd)};
+    } catch (const CommandError& e) {
+        return {std::string("err ") + e.what()};
+    } catch (const FleetError& e) {
+        return {std::string("err ") + e.what()};
+    }
+}
+
+}  // namespace zeda::sim

@@ -1,0 +1,58 @@
+#include "sim/device/Fleet.h"
+
+#include "sim/device/FleetSpec.h"
+
+namespace zeda::sim {
+
+Fleet::Fleet(const Clock& clock, DeviceTiming timing) : m_clock(clock), m_timing(timing) {}
+
+SimDevice& Fleet::add(DeviceProfile profile)
+{
+    const std::uint64_t key = keyOf(profile.ip, profile.port);
+    if (m_byEndpoint.count(key)) {
+        throw FleetError("two devices at " + IPParaTexto(profile.ip) + ":" + std::to_string(profile.port));
+    }
+    auto device = std::make_unique<SimDevice>(std::move(profile), m_clock, m_timing);
+    SimDevice* raw = device.get();
+    m_devices.push_back(std::move(device));
+    m_byEndpoint.emplace(key, raw);
+    m_addresses.insert(raw->profile().ip);
+    m_byPort[raw->profile().port].push_back(raw);
+    return *raw;
+}
+
+SimDevice* Fleet::find(Ipv4 ip, std::uint16_t port) const
+{
+    const auto it = m_byEndpoint.find(keyOf(ip, port));
+    return it == m_byEndpoint.end() ? nullptr : it->second;
+}
+
+std::vector<SimDevice*> Fleet::withAddress(Ipv4 ip) const
+{
+    std::vector<SimDevice*> out;
+    for (const auto& d : m_devices) {
+        if (d->profile().ip == ip) out.push_back(d.get());
+    }
+    return out;
+}
+
+std::vector<std::uint16_t> Fleet::ports() const
+{
+    std::vector<std::uint16_t> out;
+    for (const auto& entry : m_byPort) out.push_back(entry.first);
+    return out;
+}
+
+std::span<SimDevice* const> Fleet::recipients(const Endpoint& to) const
+{
+    if (m_addresses.count(to.ip)) {
+        const auto it = m_byEndpoint.find(keyOf(to.ip, to.port));
+        if (it == m_byEndpoint.end()) return {};
+        return std::span<SimDevice* const>(&it->second, 1);
+    }
+    const auto it = m_byPort.find(to.port);
+    if (it == m_byPort.end()) return {};
+    return it->second;
+}
+
+}  // namespace zeda::sim

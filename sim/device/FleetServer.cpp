@@ -1,0 +1,316 @@
+#include "sim/device/FleetServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+namespace zeda::sim {
+
+namespace {
+
+constexpr std::size_t kMaxDatagram = 65536;
+// Datagrams read from one socket before timers and other sockets get a turn.
+constexpr int kReadBatch = 512;
+
+[[noreturn]] void throwErrno(const std::string& what)
+{
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+UniqueFd openUdp(Ipv4 address, std::uint16_t port, int bufferBytes, bool pktinfo)
+{
+    UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd) throwErrno("socket");
+    const int one = 1;
+    // The console may hold the same port on a device address in the same namespace.
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (pktinfo && ::setsockopt(fd.get(), IPPROTO_IP, IP_PKTINFO, &one, sizeof one) != 0) throwErrno("IP_PKTINFO");
+    // Best effort: the system caps these at its maximum.
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDBUF, &bufferBytes, sizeof bufferBytes);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = address;
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
+        throwErrno("bind " + IPParaTexto(address) + ":" + std::to_string(port));
+    }
+    return fd;
+}
+
+std::uint16_t localPortOf(int fd)
+{
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) throwErrno("getsockname");
+    return ntohs(sa.sin_port);
+}
+
+}  // namespace
+
+FleetServer::FleetServer(Fleet& fleet, const Clock& clock, ServerOptions options)
+    : m_fleet(fleet), m_clock(clock), m_options(options), m_random(options.seed), m_receiveBuffer(kMaxDatagram)
+{
+}
+
+FleetServer::~FleetServer() = default;
+
+void FleetServer::bind()
+{
+    for (std::uint16_t port : m_fleet.ports()) {
+        Socket s;
+        s.fd = openUdp(m_options.bindAddress, port, m_options.bufferBytes, true);
+        s.fleetPort = port;
+        s.boundPort = localPortOf(s.fd.get());
+        m_sockets.push_back(std::move(s));
+    }
+    if (m_options.audioPort > 0) {
+        m_audio = openUdp(m_options.bindAddress, static_cast<std::uint16_t>(m_options.audioPort), 1 << 20, false);
+    }
+}
+
+std::uint16_t FleetServer::boundPort(std::uint16_t fleetPort) const
+{
+    for (const Socket& s : m_sockets) {
+        if (s.fleetPort == fleetPort) return s.boundPort;
+    }
+    return 0;
+}
+
+void FleetServer::watch(int fd, std::function<void()> onReadable)
+{
+    m_watches[fd] = std::move(onReadable);
+}
+
+void FleetServer::unwatch(int fd)
+{
+    m_watches.erase(fd);
+}
+
+FleetServer::Socket* FleetServer::socketFor(std::uint16_t fleetPort)
+{
+    for (Socket& s : m_sockets) {
+        if (s.fleetPort == fleetPort) return &s;
+    }
+    return nullptr;
+}
+
+void FleetServer::runOnce(int timeoutMs)
+{
+    std::vector<pollfd> fds;
+    fds.reserve(m_sockets.size() + m_watches.size() + 1);
+    for (const Socket& s : m_sockets) {
+        fds.push_back({s.fd.get(), static_cast<short>(POLLIN | (s.backlog.empty() ? 0 : POLLOUT)), 0});
+    }
+    if (m_audio) fds.push_back({m_audio.get(), POLLIN, 0});
+    for (const auto& w : m_watches) fds.push_back({w.first, POLLIN, 0});
+
+    const std::int64_t now = m_clock.nowMs();
+    const std::int64_t untilTimer = std::max<std::int64_t>(0, nextTimerMs() - now);
+    const int wait = static_cast<int>(std::min<std::int64_t>(timeoutMs, untilTimer));
+    const int ready = ::poll(fds.data(), fds.size(), wait);
+    if (ready < 0 && errno != EINTR) throwErrno("poll");
+
+    if (ready > 0) {
+        std::size_t i = 0;
+        for (Socket& s : m_sockets) {
+            const short ev = fds[i++].revents;
+            if (ev & POLLOUT) {
+                while (!s.backlog.empty() && rawSend(s, s.backlog.front().first, s.backlog.front().second)) {
+                    s.backlog.pop_front();
+                }
+            }
+            if (ev & (POLLIN | POLLERR)) receiveFrom(s);
+        }
+        if (m_audio && (fds[i++].revents & POLLIN)) {
+            // Audio is not simulated yet: read and count, so the socket never fills.
+            while (::recv(m_audio.get(), m_receiveBuffer.data(), m_receiveBuffer.size(), MSG_DONTWAIT) >= 0) {
+                ++m_stats.audioReceived;
+            }
+        }
+        std::vector<int> readable;
+        for (; i < fds.size(); ++i) {
+            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) readable.push_back(fds[i].fd);
+        }
+        // A callback may unwatch descriptors, its own or others'.
+        for (int fd : readable) {
+            const auto it = m_watches.find(fd);
+            if (it != m_watches.end()) {
+                const std::function<void()> callback = it->second;
+                callback();
+            }
+        }
+    }
+    runTimers();
+}
+
+void FleetServer::receiveFrom(Socket& socket)
+{
+    for (int n = 0; n < kReadBatch; ++n) {
+        sockaddr_in peer{};
+        iovec iov{m_receiveBuffer.data(), m_receiveBuffer.size()};
+        alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))];
+        msghdr msg{};
+        msg.msg_name = &peer;
+        msg.msg_namelen = sizeof peer;
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        const ssize_t len = ::recvmsg(socket.fd.get(), &msg, MSG_DONTWAIT);
+        if (len < 0) return;
+        ++m_stats.received;
+        Ipv4 destination = 0;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+            if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+                in_pktinfo info{};
+                std::memcpy(&info, CMSG_DATA(c), sizeof info);
+                destination = info.ipi_addr.s_addr;
+            }
+        }
+        const Endpoint from{peer.sin_addr.s_addr, ntohs(peer.sin_port)};
+        const ByteSpan data(m_receiveBuffer.data(), static_cast<std::size_t>(len));
+        const std::span<SimDevice* const> devices = m_fleet.recipients({destination, socket.fleetPort});
+        const bool broadcast = devices.size() != 1 || devices.front()->profile().ip != destination;
+        if (m_options.verbose) {
+            std::fprintf(stderr, "in  %s:%u -> %s:%u %zd bytes, %zu device(s)\n", IPParaTexto(from.ip).c_str(),
+                         from.port, IPParaTexto(destination).c_str(), socket.boundPort, len, devices.size());
+        }
+        for (SimDevice* device : devices) deliver(*device, data, from, broadcast);
+    }
+}
+
+void FleetServer::deliver(SimDevice& device, ByteSpan data, const Endpoint& from, bool broadcast)
+{
+    const FaultSettings& faults = device.profile().faults;
+    if (faults.silent) return;
+    if (m_random.percent(faults.dropPercent)) {
+        ++m_stats.dropped;
+        return;
+    }
+    const int copies = m_random.percent(faults.dupPercent) ? 2 : 1;
+    for (int c = 0; c < copies; ++c) {
+        for (Datagram& d : device.receive(data, from)) {
+            // Spread answers to a broadcast like devices that do not all answer in the same instant.
+            const int extra = broadcast && m_options.spreadMs > 0
+                                  ? static_cast<int>(m_random.below(static_cast<std::uint64_t>(m_options.spreadMs)))
+                                  : 0;
+            schedule(device, std::move(d), extra);
+        }
+    }
+}
+
+void FleetServer::send(SimDevice& from, Datagram datagram)
+{
+    schedule(from, std::move(datagram), 0);
+    if (const auto due = from.nextDeadlineMs()) m_nextDevicePollMs = std::min(m_nextDevicePollMs, *due);
+}
+
+void FleetServer::schedule(SimDevice& from, Datagram datagram, int extraDelayMs)
+{
+    const FaultSettings& faults = from.profile().faults;
+    if (faults.silent) return;
+    if (m_random.percent(faults.dropPercent)) {
+        ++m_stats.dropped;
+        return;
+    }
+    const int copies = m_random.percent(faults.dupPercent) ? 2 : 1;
+    const int delay = faults.delayMs + extraDelayMs;
+    for (int c = 0; c < copies; ++c) {
+        if (delay <= 0) {
+            transmit(from, datagram);
+        } else {
+            m_delayed.emplace(DelayKey{m_clock.nowMs() + delay, m_order++}, std::make_pair(&from, datagram));
+        }
+    }
+}
+
+void FleetServer::transmit(SimDevice& from, const Datagram& datagram)
+{
+    Socket* socket = socketFor(from.profile().port);
+    if (!socket) return;
+    if (m_options.verbose) {
+        std::fprintf(stderr, "out %s:%u -> %s:%u %zu bytes\n", IPParaTexto(from.profile().ip).c_str(),
+                     socket->boundPort, IPParaTexto(datagram.to.ip).c_str(), datagram.to.port, datagram.data.size());
+    }
+    // Keep order behind datagrams already waiting for room.
+    if (!socket->backlog.empty() || !rawSend(*socket, from.profile().ip, datagram)) {
+        socket->backlog.emplace_back(from.profile().ip, datagram);
+        ++m_stats.backlogged;
+    }
+}
+
+// False when the socket has no room now (the datagram should wait); other
+// errors count and drop the datagram, as a real network would lose it.
+bool FleetServer::rawSend(Socket& socket, Ipv4 source, const Datagram& datagram)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(datagram.to.port);
+    to.sin_addr.s_addr = datagram.to.ip;
+    iovec iov{const_cast<std::uint8_t*>(datagram.data.data()), datagram.data.size()};
+    alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr msg{};
+    msg.msg_name = &to;
+    msg.msg_namelen = sizeof to;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_spec_dst.s_addr = source;  // the answer leaves from the device's own address
+    std::memcpy(CMSG_DATA(c), &info, sizeof info);
+    if (::sendmsg(socket.fd.get(), &msg, MSG_DONTWAIT | MSG_NOSIGNAL) >= 0) {
+        ++m_stats.sent;
+        return true;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) return false;
+    ++m_stats.sendErrors;
+    if (m_options.verbose) {
+        std::fprintf(stderr, "send from %s failed: %s\n", IPParaTexto(source).c_str(), std::strerror(errno));
+    }
+    return true;
+}
+
+void FleetServer::runTimers()
+{
+    const std::int64_t now = m_clock.nowMs();
+    while (!m_delayed.empty() && m_delayed.begin()->first.first <= now) {
+        auto node = m_delayed.extract(m_delayed.begin());
+        transmit(*node.mapped().first, node.mapped().second);
+    }
+    if (now < m_nextDevicePollMs) return;
+    std::int64_t next = INT64_MAX;
+    for (std::size_t i = 0; i < m_fleet.size(); ++i) {
+        SimDevice& device = m_fleet.at(i);
+        const auto due = device.nextDeadlineMs();
+        if (!due) continue;
+        if (*due <= now) {
+            // Resends go through the faults like everything else the device says.
+            for (Datagram& d : device.poll()) schedule(device, std::move(d), 0);
+        }
+        if (const auto again = device.nextDeadlineMs()) next = std::min(next, *again);
+    }
+    m_nextDevicePollMs = next;
+}
+
+std::int64_t FleetServer::nextTimerMs() const
+{
+    std::int64_t next = m_nextDevicePollMs;
+    if (!m_delayed.empty()) next = std::min(next, m_delayed.begin()->first.first);
+    return next;
+}
+
+}  // namespace zeda::sim

@@ -1,0 +1,106 @@
+#pragma once
+
+// The sockets of a simulated fleet. One wildcard UDP socket per command port
+// serves every device on it: IP_PKTINFO tells which device address a datagram
+// was sent to (an address that is no device's, such as a broadcast, reaches
+// every device on the port) and each answer leaves from its device's own
+// address. Faults (delay, loss, duplication, silence) are applied here, around
+// the pure device logic.
+//
+// Single-threaded: the owner calls runOnce in a loop on one thread, and every
+// watch callback and control command runs on that thread.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "sim/device/Control.h"
+#include "sim/device/Fleet.h"
+#include "sim/device/Random.h"
+#include "sim/device/UniqueFd.h"
+
+namespace zeda::sim {
+
+struct ServerOptions {
+    Ipv4 bindAddress = 0;                  // 0.0.0.0
+    int audioPort = PORTA_AUDIO;           // stub socket; 0 = none
+    int spreadMs = 0;                      // answers to broadcasts spread over this window
+    int bufferBytes = 8 * 1024 * 1024;     // asked for; the system may cap it
+    std::uint64_t seed = 1;                // fault and spread decisions
+    bool verbose = false;                  // one stderr line per datagram
+};
+
+struct ServerStats {
+    std::uint64_t received = 0;
+    std::uint64_t sent = 0;
+    std::uint64_t dropped = 0;      // by fault injection
+    std::uint64_t sendErrors = 0;
+    std::uint64_t backlogged = 0;   // sends that found the socket full and waited
+    std::uint64_t audioReceived = 0;
+};
+
+class FleetServer : public DatagramSink {
+public:
+    FleetServer(Fleet& fleet, const Clock& clock, ServerOptions options);
+    ~FleetServer() override;
+    FleetServer(const FleetServer&) = delete;
+    FleetServer& operator=(const FleetServer&) = delete;
+
+    // Binds one socket per port of the fleet (and the audio stub). Throws
+    // std::system_error naming the port.
+    void bind();
+    // The port actually bound for a fleet port (differs when the fleet port is 0).
+    std::uint16_t boundPort(std::uint16_t fleetPort) const;
+
+    // Extra descriptors (control channels, signals) served by the same loop.
+    void watch(int fd, std::function<void()> onReadable);
+    void unwatch(int fd);
+
+    // Waits up to timeoutMs (less when a timer falls due), then handles every
+    // ready socket and every due timer.
+    void runOnce(int timeoutMs);
+    void stop() { m_stopped = true; }
+    bool stopped() const { return m_stopped; }
+
+    // Sends what a device produced, through its faults.
+    void send(SimDevice& from, Datagram datagram) override;
+
+    const ServerStats& stats() const { return m_stats; }
+
+private:
+    struct Socket {
+        UniqueFd fd;
+        std::uint16_t fleetPort = 0;
+        std::uint16_t boundPort = 0;
+        std::deque<std::pair<Ipv4, Datagram>> backlog;  // source address and datagram
+    };
+    // Held datagrams by (due time, order of scheduling), so equal delays keep their order.
+    using DelayKey = std::pair<std::int64_t, std::uint64_t>;
+
+    void receiveFrom(Socket& socket);
+    void deliver(SimDevice& device, ByteSpan data, const Endpoint& from, bool broadcast);
+    void schedule(SimDevice& from, Datagram datagram, int extraDelayMs);
+    void transmit(SimDevice& from, const Datagram& datagram);
+    bool rawSend(Socket& socket, Ipv4 source, const Datagram& datagram);
+    Socket* socketFor(std::uint16_t fleetPort);
+    void runTimers();
+    std::int64_t nextTimerMs() const;
+
+    Fleet& m_fleet;
+    const Clock& m_clock;
+    ServerOptions m_options;
+    Random m_random;
+    std::vector<Socket> m_sockets;
+    UniqueFd m_audio;
+    std::map<int, std::function<void()>> m_watches;
+    std::map<DelayKey, std::pair<SimDevice*, Datagram>> m_delayed;
+    std::uint64_t m_order = 0;
+    std::int64_t m_nextDevicePollMs = 0;
+    bool m_stopped = false;
+    ServerStats m_stats;
+    Bytes m_receiveBuffer;
+};
+
+}  // namespace zeda::sim

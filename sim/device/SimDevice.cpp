@@ -1,0 +1,381 @@
+#include "sim/device/SimDevice.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "protocol/wire/EComunicadorVTR1.h"
+#include "protocol/wire/TRespostaVTR1.h"
+#include "sim/device/DeviceCommands.h"
+
+namespace zeda::sim {
+
+namespace {
+
+// Type of the notification a protected device sends back for a probe sealed
+// with the factory key: the console reads it as "answered, not the default key".
+constexpr std::uint16_t NOTIFICACAO_CHAVE_PROPRIA = 4;
+
+std::uint64_t seedFor(const DeviceProfile& p)
+{
+    std::uint64_t s = 0;
+    std::memcpy(&s, p.serial.data(), sizeof s);
+    return s ^ (static_cast<std::uint64_t>(p.ip) << 17) ^ p.port;
+}
+
+}  // namespace
+
+const TDateFormatBuilder& factoryKey()
+{
+    static const TDateFormatBuilder key;
+    return key;
+}
+
+std::optional<SecuredCommand> parseSecuredCommand(ByteSpan opened)
+{
+    try {
+        Reader r(opened);
+        if (r.LerU16() != PACOTE_SEGURO) return std::nullopt;
+        SecuredCommand c;
+        c.subtype = r.LerU16();
+        c.pacote = r.LerU64();
+        switch (c.subtype) {
+        case SUB_SINCRONIZAR:
+        case SUB_CMD_SERIE:
+            c.code = r.LerU16();
+            break;
+        case SUB_CMD_SEQUENCIA:
+            c.sequencia = r.LerU64();
+            c.code = r.LerU16();
+            break;
+        case SUB_CONFIRMACAO:
+            c.referencia = r.LerU64();
+            c.sequencia = r.LerU64();
+            c.code = r.LerU16();
+            break;
+        default:
+            return std::nullopt;
+        }
+        c.paramsOffset = r.Posicao();
+        return c;
+    } catch (const DatagramaDescartado&) {
+        return std::nullopt;
+    }
+}
+
+SimDevice::SimDevice(DeviceProfile profile, const Clock& clock, DeviceTiming timing)
+    : m_profile(std::move(profile)),
+      m_clock(clock),
+      m_timing(timing),
+      m_key(std::make_unique<TDateFormatBuilder>(ByteSpan(m_profile.key))),
+      m_random(seedFor(m_profile))
+{
+}
+
+SimDevice::~SimDevice() = default;
+
+void SimDevice::restart()
+{
+    m_console.reset();
+    m_lastPacket = 0;
+    m_lastCommand = 0;
+    m_cached.reset();
+    m_pending.clear();
+}
+
+void SimDevice::setMode(DeviceMode mode)
+{
+    if (mode == m_profile.mode) return;
+    m_profile.mode = mode;
+    restart();
+}
+
+void SimDevice::setKey(const Chave& key)
+{
+    m_profile.key = key;
+    m_key->DefinirChave(ByteSpan(key));
+}
+
+std::vector<Datagram> SimDevice::receive(ByteSpan data, const Endpoint& from)
+{
+    std::vector<Datagram> out;
+    ++m_counters.received;
+    if (data.size() >= 2) {
+        const std::uint16_t kind = LerU16LE(data.data());
+        if (m_profile.mode == DeviceMode::BootLoader) {
+            if (kind == PACOTE_BOOT) receiveClear(data, from, FORMATO_BOOT, out);
+        } else if (kind == PACOTE_COMANDO) {
+            receiveClear(data, from, FORMATO_LIMPO, out);
+        } else if (kind == PACOTE_SEGURO) {
+            receiveSecured(data, from, out);
+        } else if (kind == PACOTE_VAZIO) {
+            // The bare "##" is an echo request.
+            out.push_back({from, Bytes{'#', '#'}});
+        }
+    }
+    if (out.empty()) {
+        ++m_counters.ignored;
+    } else {
+        m_counters.answered += out.size();
+    }
+    return out;
+}
+
+void SimDevice::receiveClear(ByteSpan data, const Endpoint& from, std::uint8_t format, std::vector<Datagram>& out)
+{
+    if (data.size() < 4) return;
+    const std::uint16_t code = LerU16LE(data.data() + 2);
+    const CommandEntry* entry = findCommand(format, code);
+    if (!entry) return;
+    Reader params(data, 4);
+    Writer payload;
+    CommandCall call{*this, params, payload, code};
+    try {
+        if (entry->handler(call) != STATUS_OK) return;
+    } catch (const DatagramaDescartado&) {
+        return;
+    }
+    Writer w;
+    w.EscreverU16(format == FORMATO_BOOT ? PACOTE_RESPOSTA_BOOT : PACOTE_RESPOSTA);
+    w.EscreverU16(call.replyCode);
+    w.EscreverBytes(payload.Buffer());
+    out.push_back({from, w.Extrair()});
+}
+
+void SimDevice::receiveSecured(ByteSpan data, const Endpoint& from, std::vector<Datagram>& out)
+{
+    Bytes opened(data.begin(), data.end());
+    AbrirNoEquipamento(opened, *m_key);
+    const std::optional<SecuredCommand> cmd = parseSecuredCommand(opened);
+    if (!cmd || !acceptable(*cmd, opened)) {
+        // Our key did not open it; a protected device still recognises the
+        // discovery probe sealed with the factory key.
+        if (!m_profile.hasDefaultKey()) answerFactoryKeyProbe(data, from, out);
+        return;
+    }
+    switch (cmd->subtype) {
+    case SUB_SINCRONIZAR:
+        synchronise(*cmd, opened, from, out);
+        break;
+    case SUB_CMD_SERIE:
+        bySerial(*cmd, opened, from, out);
+        break;
+    case SUB_CMD_SEQUENCIA:
+        sequenced(*cmd, opened, from, out);
+        break;
+    case SUB_CONFIRMACAO:
+        acknowledged(*cmd);
+        break;
+    default:
+        break;
+    }
+}
+
+// A datagram opened with the wrong key reads as noise; these checks keep the
+// device from acting on it.
+bool SimDevice::acceptable(const SecuredCommand& cmd, ByteSpan opened) const
+{
+    switch (cmd.subtype) {
+    case SUB_SINCRONIZAR:
+        return cmd.code == 1;
+    case SUB_CMD_SERIE:
+        // Every command of this format starts with the serial number of the device it is meant for.
+        return opened.size() >= cmd.paramsOffset + m_profile.serial.size() &&
+               std::equal(m_profile.serial.begin(), m_profile.serial.end(), opened.begin() + cmd.paramsOffset);
+    case SUB_CMD_SEQUENCIA:
+    case SUB_CONFIRMACAO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SimDevice::answerFactoryKeyProbe(ByteSpan data, const Endpoint& from, std::vector<Datagram>& out)
+{
+    Bytes opened(data.begin(), data.end());
+    AbrirNoEquipamento(opened, factoryKey());
+    const std::optional<SecuredCommand> cmd = parseSecuredCommand(opened);
+    if (!cmd || cmd->subtype != SUB_CMD_SERIE || cmd->code != 3 || !acceptable(*cmd, opened)) return;
+    if (!m_profile.answersProbe) return;
+    Writer w;
+    w.EscreverU16(PACOTE_SEGURO);
+    w.EscreverU16(SUB_NOTIFICACAO);
+    w.EscreverU64(cmd->pacote);
+    w.EscreverU64(0);
+    w.EscreverU16(NOTIFICACAO_CHAVE_PROPRIA);
+    out.push_back({from, seal(w, factoryKey())});
+}
+
+void SimDevice::synchronise(const SecuredCommand& cmd, ByteSpan opened, const Endpoint& from,
+                            std::vector<Datagram>& out)
+{
+    Reader params(opened, cmd.paramsOffset);
+    std::uint64_t consolePacket = 0;
+    std::uint64_t consoleCommand = 0;
+    try {
+        consolePacket = params.LerU64();
+        consoleCommand = params.LerU64();
+    } catch (const DatagramaDescartado&) {
+        return;
+    }
+    // Numbers only move forward, so nothing the device already accepted can be replayed.
+    m_lastPacket = std::max(m_lastPacket, consolePacket);
+    m_lastCommand = std::max(m_lastCommand, consoleCommand);
+    m_console = from;
+
+    Writer w;
+    w.EscreverU16(PACOTE_SEGURO);
+    w.EscreverU16(SUB_RESP_SINCRONIZAR);
+    w.EscreverU64(++m_deviceValue);
+    w.EscreverU64(cmd.pacote);
+    w.EscreverU16(cmd.code);
+    w.EscreverU64(m_lastPacket);
+    w.EscreverU64(m_lastCommand);
+    out.push_back({from, seal(w, *m_key)});
+}
+
+void SimDevice::bySerial(const SecuredCommand& cmd, ByteSpan opened, const Endpoint& from,
+                         std::vector<Datagram>& out)
+{
+    if (cmd.code == 3 && !m_profile.answersProbe) return;
+    const CommandEntry* entry = findCommand(FORMATO_SERIE, cmd.code);
+    if (!entry) return;
+    Reader params(opened, cmd.paramsOffset + m_profile.serial.size());
+    Writer payload;
+    CommandCall call{*this, params, payload, cmd.code};
+    try {
+        if (entry->handler(call) != STATUS_OK) return;
+    } catch (const DatagramaDescartado&) {
+        return;
+    }
+    Writer w;
+    w.EscreverU16(PACOTE_SEGURO);
+    w.EscreverU16(SUB_RESP_SERIE);
+    w.EscreverU64(++m_deviceValue);
+    w.EscreverU64(cmd.pacote);
+    w.EscreverU16(cmd.code);
+    w.EscreverBytes(payload.Buffer());
+    out.push_back({from, seal(w, *m_key)});
+}
+
+// Every transmission of a sequenced command carries a fresh packet number and
+// every new command the next command number; a retransmission keeps its
+// command number. So: a packet number not above the last one accepted is a
+// replay or a network duplicate (ignored); a command number below the last
+// one is stale (ignored); the last command again, from the console it came
+// from, is a retransmission whose answer was lost (the cached answer goes out
+// again, the command is not run twice); a higher number is a new command.
+void SimDevice::sequenced(const SecuredCommand& cmd, ByteSpan opened, const Endpoint& from,
+                          std::vector<Datagram>& out)
+{
+    const std::uint64_t packet = cmd.pacote;
+    const std::uint64_t command = cmd.sequencia;
+    if (packet <= m_lastPacket) return;
+    if (command < m_lastCommand) return;
+    if (command == m_lastCommand) {
+        if (!m_cached || m_cached->command != command || !(m_cached->to == from)) return;
+        m_lastPacket = packet;
+        ++m_counters.repeatsAnswered;
+        out.push_back({from, m_cached->sealed});
+        return;
+    }
+    m_lastPacket = packet;
+    m_lastCommand = command;
+
+    std::uint16_t status = STATUS_COMANDO_INVALIDO;
+    Writer payload;
+    if (const CommandEntry* entry = findCommand(FORMATO_SEQUENCIA, cmd.code)) {
+        Reader params(opened, cmd.paramsOffset);
+        CommandCall call{*this, params, payload, cmd.code};
+        try {
+            status = entry->handler(call);
+        } catch (const DatagramaDescartado&) {
+            status = STATUS_ERRO_PARAMETRO;
+        }
+        if (status != STATUS_OK) payload = Writer();
+    }
+    Writer w;
+    w.EscreverU16(PACOTE_SEGURO);
+    w.EscreverU16(SUB_RESP_SEQUENCIA);
+    w.EscreverU64(++m_deviceValue);
+    w.EscreverU64(packet);
+    w.EscreverU64(command);
+    w.EscreverU16(status);
+    w.EscreverBytes(payload.Buffer());
+    Bytes sealed = seal(w, *m_key);
+    m_cached = CachedAnswer{command, from, sealed};
+    out.push_back({from, std::move(sealed)});
+}
+
+void SimDevice::acknowledged(const SecuredCommand& cmd)
+{
+    const auto it = std::find_if(m_pending.begin(), m_pending.end(), [&](const PendingNotification& n) {
+        return n.id == cmd.referencia && n.sequence == cmd.sequencia;
+    });
+    if (it == m_pending.end()) return;
+    m_pending.erase(it);
+    ++m_counters.notificationsAcked;
+}
+
+std::optional<std::uint64_t> SimDevice::notify(std::uint16_t type, ByteSpan payload, std::vector<Datagram>& out)
+{
+    if (!m_console || m_profile.mode != DeviceMode::Application) return std::nullopt;
+    PendingNotification n;
+    n.id = m_random.next();
+    n.sequence = ++m_notificationSequence;
+    Writer w;
+    w.EscreverU16(PACOTE_SEGURO);
+    w.EscreverU16(SUB_NOTIFICACAO);
+    w.EscreverU64(n.id);
+    w.EscreverU64(n.sequence);
+    w.EscreverU16(type);
+    w.EscreverBytes(payload);
+    n.sealed = seal(w, *m_key);
+    n.dueMs = m_clock.nowMs() + m_timing.resendIntervalMs;
+    n.resendsLeft = m_timing.maxResends;
+    out.push_back({*m_console, n.sealed});
+    ++m_counters.notificationsSent;
+    const std::uint64_t sequence = n.sequence;
+    m_pending.push_back(std::move(n));
+    return sequence;
+}
+
+std::vector<Datagram> SimDevice::poll()
+{
+    std::vector<Datagram> out;
+    const std::int64_t now = m_clock.nowMs();
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->dueMs > now) {
+            ++it;
+            continue;
+        }
+        if (it->resendsLeft <= 0 || !m_console) {
+            ++m_counters.notificationsExpired;
+            it = m_pending.erase(it);
+            continue;
+        }
+        --it->resendsLeft;
+        it->dueMs = now + m_timing.resendIntervalMs;
+        ++m_counters.notificationsResent;
+        out.push_back({*m_console, it->sealed});
+        ++it;
+    }
+    return out;
+}
+
+std::optional<std::int64_t> SimDevice::nextDeadlineMs() const
+{
+    std::optional<std::int64_t> next;
+    for (const PendingNotification& n : m_pending) {
+        if (!next || n.dueMs < *next) next = n.dueMs;
+    }
+    return next;
+}
+
+Bytes SimDevice::seal(Writer& plaintext, const TDateFormatBuilder& key)
+{
+    Bytes bytes = plaintext.Extrair();
+    SelarNoEquipamento(bytes, key, static_cast<std::size_t>(m_random.below(16)));
+    return bytes;
+}
+
+}  // namespace zeda::sim
