@@ -7,7 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <string>
 
 namespace zeda {
 namespace {
@@ -78,7 +78,22 @@ TEST(Caminhos, RealExecutableFolderHoldsThisTestProgram)
 
 TEST(VersaoArquivo, FourDottedNumbers)
 {
-    EXPECT_TRUE(std::regex_match(VersaoArquivo(), std::regex(R"(\d+\.\d+\.\d+\.\d+)"))) << VersaoArquivo();
+    // Four non-empty runs of digits separated by single dots.
+    const std::string versao = VersaoArquivo();
+    int dots = 0;
+    bool digitBefore = false;
+    bool wellFormed = !versao.empty();
+    for (char c : versao) {
+        if (c == '.') {
+            wellFormed = wellFormed && digitBefore;
+            digitBefore = false;
+            ++dots;
+        } else {
+            wellFormed = wellFormed && c >= '0' && c <= '9';
+            digitBefore = true;
+        }
+    }
+    EXPECT_TRUE(wellFormed && digitBefore && dots == 3) << versao;
 }
 
 }  // namespace
