@@ -26,7 +26,8 @@ constexpr std::size_t CABECALHO_AUDIO = 34;
 std::uint64_t loadU64(const std::uint8_t* p)
 {
     std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
     return v;
 }
 
@@ -38,7 +39,8 @@ std::uint32_t loadU32(const std::uint8_t* p)
 
 void xorU64(std::uint8_t* p, std::uint64_t v)
 {
-    for (int i = 0; i < 8; ++i) p[i] ^= static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        p[i] ^= static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // XORs every block after the first of `blocos` blocks at `area` with a counter
@@ -91,7 +93,9 @@ struct TDateFormatBuilder::Schedule {
     CtxPtr decifrar;
 };
 
-TDateFormatBuilder::TDateFormatBuilder() : TDateFormatBuilder(ByteSpan(CHAVE_PADRAO)) {}
+TDateFormatBuilder::TDateFormatBuilder() : TDateFormatBuilder(ByteSpan(CHAVE_PADRAO))
+{
+}
 
 TDateFormatBuilder::TDateFormatBuilder(ByteSpan chave)
 {
@@ -191,7 +195,8 @@ void Selar(Bytes& datagrama, const TDateFormatBuilder& chave)
 void SelarAudio(Bytes& datagrama, const TDateFormatBuilder& chavePadrao)
 {
     if (datagrama.size() < CABECALHO_AUDIO)
-        throw std::invalid_argument(Format("Datagrama de áudio menor que %d bytes", {static_cast<int>(CABECALHO_AUDIO)}));
+        throw std::invalid_argument(
+            Format("Datagrama de áudio menor que %d bytes", {static_cast<int>(CABECALHO_AUDIO)}));
     std::uint8_t* p = datagrama.data();
     std::uint32_t sementeA = 0;
     std::uint32_t sementeB = 0;

@@ -120,8 +120,8 @@ private:
 
 // Stream seeds: the first and second u32 of the AES forward encryption of the
 // 16 bytes given (offsets 4..19 of a datagram).
-void SementesFluxo(const TDateFormatBuilder& chave, const std::uint8_t* dezesseisBytes,
-                   std::uint32_t& sementeA, std::uint32_t& sementeB);
+void SementesFluxo(const TDateFormatBuilder& chave, const std::uint8_t* dezesseisBytes, std::uint32_t& sementeA,
+                   std::uint32_t& sementeB);
 
 // Key from a password given as its 8-bit bytes: the default key for an empty
 // password, else bytes 1..16 of SHA-1(password + SAL_CHAVE).

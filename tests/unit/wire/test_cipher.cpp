@@ -20,7 +20,8 @@ namespace {
 Bytes Hex(std::string_view hex)
 {
     Bytes out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoul(std::string(hex.substr(i, 2)), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<std::uint8_t>(std::stoul(std::string(hex.substr(i, 2)), nullptr, 16)));
     return out;
 }
 
@@ -52,7 +53,8 @@ Bytes RespostaSequencia()
     w.EscreverU64(0);
     w.EscreverU64(0x0000000000001234ull);
     w.EscreverU16(STATUS_OK);
-    for (std::uint8_t i = 0; i < 20; ++i) w.EscreverU8(static_cast<std::uint8_t>(0xC0 + i));
+    for (std::uint8_t i = 0; i < 20; ++i)
+        w.EscreverU8(static_cast<std::uint8_t>(0xC0 + i));
     return w.Buffer();
 }
 
@@ -121,23 +123,26 @@ TEST(Aes, RekeyingWhileOtherThreadsEncipherNeverMixesKeys)
     const Bytes sobB = Hex("69c4e0d86a7b0430d8cdb78070b4c55a");
 
     TDateFormatBuilder aes;
-    std::atomic<bool> parar{false};
+    std::atomic<int> ativos{3};
     std::atomic<int> erradas{0};
     std::vector<std::thread> leitores;
     for (int t = 0; t < 3; ++t) {
         leitores.emplace_back([&] {
-            while (!parar.load()) {
+            for (int i = 0; i < 3000; ++i) {
                 Bytes b = claro;
                 aes.CifrarBlocos(b.data(), 1);
                 if (b != sobA && b != sobB) ++erradas;
             }
+            --ativos;
         });
     }
-    for (int i = 0; i < 2000; ++i) aes.DefinirChave(i % 2 ? ByteSpan(CHAVE_PADRAO) : ByteSpan(chaveB));
-    parar = true;
-    for (auto& t : leitores) t.join();
+    unsigned trocas = 0;
+    while (ativos.load() > 0)
+        aes.DefinirChave(trocas++ % 2 ? ByteSpan(CHAVE_PADRAO) : ByteSpan(chaveB));
+    for (auto& t : leitores)
+        t.join();
     EXPECT_EQ(erradas.load(), 0);
-    EXPECT_EQ(aes.Agendamentos(), 2001u);
+    EXPECT_EQ(aes.Agendamentos(), 1 + trocas);
 }
 
 TEST(Selar, MatchesReferenceAndDeviceOpensToPlaintextAndZeroPadding)
@@ -182,7 +187,8 @@ TEST(Selar, SentLengthIsDataBlocksPlusNoiseFromTheLastByte)
         std::set<std::size_t> vistos;
         for (int i = 0; i < 400; ++i) {
             Bytes d(2 + dados);
-            for (auto& b : d) b = static_cast<std::uint8_t>(gerador());
+            for (auto& b : d)
+                b = static_cast<std::uint8_t>(gerador());
             const Bytes claro = d;
             Selar(d, chave);
             ASSERT_GE(d.size(), 2 + 16 * blocos);
@@ -219,7 +225,8 @@ TEST(Abrir, ShortAndOddDatagramsStayInBounds)
     for (std::size_t n = 0; n <= 40; ++n) {
         SCOPED_TRACE(n);
         Bytes original(n);
-        for (std::size_t i = 0; i < n; ++i) original[i] = static_cast<std::uint8_t>(0x12 + 7 * i);
+        for (std::size_t i = 0; i < n; ++i)
+            original[i] = static_cast<std::uint8_t>(0x12 + 7 * i);
         const std::size_t esperado = n < 2 ? n : 2 + (n - 2) / 16 * 16;
 
         Bytes d = original;
@@ -254,7 +261,8 @@ TEST(Abrir, OpensOnlyTheBlocksAskedForAtTheGivenOffset)
     // The image port deciphers three blocks and leaves the piece payload behind them alone.
     const TDateFormatBuilder chave(Hex("0f0e0d0c0b0a09080706050403020100"));
     Bytes cabecalho(50);
-    for (std::size_t i = 0; i < cabecalho.size(); ++i) cabecalho[i] = static_cast<std::uint8_t>(3 * i + 1);
+    for (std::size_t i = 0; i < cabecalho.size(); ++i)
+        cabecalho[i] = static_cast<std::uint8_t>(3 * i + 1);
     Bytes d = cabecalho;
     SelarNoEquipamento(d, chave, 0);
     ASSERT_EQ(d.size(), 50u);
@@ -269,8 +277,10 @@ TEST(Abrir, OpensOnlyTheBlocksAskedForAtTheGivenOffset)
 TEST(SelarAudio, MatchesReferenceAndSeedsComeFromTheDefaultKey)
 {
     // 34-byte header (subtype 12, counter 5, sequence 9, code 0x0203, 12 parameter bytes), then 7 audio bytes.
-    const Bytes claro = Hex("12000c000500000000000000090000000000000003021111111122222222333333334444444440414243444546");
-    const Bytes esperado = Hex("1200fa7989c64aaf6790fefd033a8d91ff948859db6f776e26c00f9e6484eb58df9237e23ec775d0b6b045c1f4");
+    const Bytes claro =
+        Hex("12000c000500000000000000090000000000000003021111111122222222333333334444444440414243444546");
+    const Bytes esperado =
+        Hex("1200fa7989c64aaf6790fefd033a8d91ff948859db6f776e26c00f9e6484eb58df9237e23ec775d0b6b045c1f4");
     const TDateFormatBuilder chavePadrao;
 
     std::uint32_t a = 0;
