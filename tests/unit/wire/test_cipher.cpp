@@ -126,6 +126,7 @@ TEST(Aes, RekeyingWhileOtherThreadsEncipherNeverMixesKeys)
     std::atomic<int> ativos{3};
     std::atomic<int> erradas{0};
     std::vector<std::thread> leitores;
+    leitores.reserve(3);
     for (int t = 0; t < 3; ++t) {
         leitores.emplace_back([&] {
             for (int i = 0; i < 3000; ++i) {
