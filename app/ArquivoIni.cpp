@@ -22,8 +22,10 @@ bool isBlank(char c)
 
 std::string_view trim(std::string_view s)
 {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -138,7 +140,8 @@ ArquivoIni::Linha ArquivoIni::analisar(std::string texto, std::string fim)
     } else if (t.front() == '[') {
         linha.tipo = Tipo::Secao;
         const std::size_t close = t.find(']');
-        linha.nome = std::string(trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+        linha.nome =
+            std::string(trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
     } else {
         linha.tipo = Tipo::Chave;
         const std::size_t igual = t.find('=');
@@ -257,13 +260,15 @@ bool ArquivoIni::localizarSecao(std::string_view secao, std::size_t& inicio, std
 std::size_t ArquivoIni::proximaSecao(std::size_t depoisDe) const
 {
     std::size_t i = depoisDe + 1;
-    while (i < m_linhas.size() && m_linhas[i].tipo != Tipo::Secao) ++i;
+    while (i < m_linhas.size() && m_linhas[i].tipo != Tipo::Secao)
+        ++i;
     return i;
 }
 
 void ArquivoIni::garantirFimDeLinha(std::size_t indice)
 {
-    if (m_linhas[indice].fim.empty()) m_linhas[indice].fim = std::string(kCrLf);
+    // A last line may end in a lone CR, which does not end it once more text follows.
+    if (m_linhas[indice].fim.empty() || m_linhas[indice].fim.back() != '\n') m_linhas[indice].fim = std::string(kCrLf);
 }
 
 std::optional<std::string> ArquivoIni::LerValor(std::string_view secao, std::string_view chave) const
@@ -306,7 +311,10 @@ void ArquivoIni::EscreverValor(std::string_view secao, std::string_view chave, s
         chave.front() == '[' || chave.front() == ';') {
         throw std::invalid_argument("Chave inválida: " + std::string(chave));
     }
-    if (hasLineBreak(valor)) throw std::invalid_argument("Valor com quebra de linha na chave " + std::string(chave));
+    // A lone CR reads back as part of the value; only LF ends a line.
+    if (valor.find('\n') != std::string_view::npos) {
+        throw std::invalid_argument("Valor com quebra de linha na chave " + std::string(chave));
+    }
 
     std::size_t inicio = 0;
     std::size_t fim = 0;

@@ -158,7 +158,8 @@ void EscreverConfiguracaoGeral(ArquivoIni& arquivo, const TConfiguracaoGeralZEDA
     arquivo.EscreverValor(SECAO_CONFIG, CHAVE_ARQUIVO_FIRMWARE, config.ArquivoFirmware);
     arquivo.EscreverValor(SECAO_CONFIG, CHAVE_PORTAS, PortasComoTexto(config.Portas));
     arquivo.ApagarSecao(SECAO_REDES);
-    for (const TConfiguracaoRede& rede : config.Redes) arquivo.EscreverValor(SECAO_REDES, rede.Endereco, rede.Mascara);
+    for (const TConfiguracaoRede& rede : config.Redes)
+        arquivo.EscreverValor(SECAO_REDES, rede.Endereco, rede.Mascara);
 }
 
 TConfiguracaoGeralZEDA CarregarConfiguracaoGeral(const std::string& caminho)
@@ -177,8 +178,8 @@ void SalvarConfiguracaoGeral(const TConfiguracaoGeralZEDA& config, const std::st
 
 std::string TextoConfigVTR1(const TConfiguracaoVTR1& entrada)
 {
-    return Format("%s,\"%s\",%d",
-                  {formatAddress(entrada.EnderecoIP, entrada.Porta), entrada.PastaLocal, entrada.ConsultarDireto ? 1 : 0});
+    return Format("%s,\"%s\",%d", {formatAddress(entrada.EnderecoIP, entrada.Porta), entrada.PastaLocal,
+                                   entrada.ConsultarDireto ? 1 : 0});
 }
 
 TConfiguracaoVTR1 LerLinhaConfigVTR1(std::string linha)
@@ -200,7 +201,8 @@ TConfiguracaoVTR1 LerLinhaConfigVTR1(std::string linha)
 TListaConfigVTR1 LerConfigsVTR1(const ArquivoIni& arquivo)
 {
     TListaConfigVTR1 lista;
-    for (std::string& linha : arquivo.LinhasSecao(SECAO_COLETORES)) lista.push_back(LerLinhaConfigVTR1(std::move(linha)));
+    for (std::string& linha : arquivo.LinhasSecao(SECAO_COLETORES))
+        lista.push_back(LerLinhaConfigVTR1(std::move(linha)));
     return lista;
 }
 

@@ -54,13 +54,11 @@ TEST(ArquivoIni, ReadsValuesAsTheProfileFunctionsDo)
         {"Config", "Ports", "6000,6001"},  // blanks around "=", first of two lines
         {"CONFIG", "pORTS", "6000,6001"},  // names compared without case
         {"Config", "Quoted", "C:\\a b"},   // one pair of enclosing quotes dropped
-        {"Config", "Half", "\"C:\\a"},
-        {"Config", "NoEquals", ""},
-        {"Other", "Ports", "9"},
-        {"Config", "Missing", std::nullopt},
-        {"Missing", "Ports", std::nullopt},
+        {"Config", "Half", "\"C:\\a"},       {"Config", "NoEquals", ""},         {"Other", "Ports", "9"},
+        {"Config", "Missing", std::nullopt}, {"Missing", "Ports", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(ini.LerValor(c.secao, c.chave), c.valor) << c.secao << "/" << c.chave;
+    for (const Case& c : cases)
+        EXPECT_EQ(ini.LerValor(c.secao, c.chave), c.valor) << c.secao << "/" << c.chave;
 
     EXPECT_EQ(ini.LinhasSecao("config"), (std::vector<std::string>{"Ports=6000,6001", "Quoted=\"C:\\a b\"",
                                                                    "Half=\"C:\\a", "ports=second", "NoEquals"}));
@@ -90,6 +88,12 @@ TEST(ArquivoIni, WritingChangesOnlyWhatItMust)
     ArquivoIni vazio;
     vazio.EscreverValor("Config", "Ports", "");
     EXPECT_EQ(vazio.Texto(), "[Config]\r\nPorts=\r\n");
+
+    // A lone CR at the very end must not glue the new section to the last line.
+    ArquivoIni cr = ArquivoIni::DeTexto("[A]\nk=1\r");
+    cr.EscreverValor("B", "k", "a\rb");
+    EXPECT_EQ(cr.Texto(), "[A]\nk=1\r\n[B]\r\nk=a\rb\r\n");
+    EXPECT_EQ(ArquivoIni::DeTexto(cr.Texto()).LerValor("b", "k"), "a\rb");
 }
 
 TEST(ArquivoIni, DeletesKeysAndSections)
@@ -136,10 +140,7 @@ protected:
         std::ifstream in(m_path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    void write(const std::string& bytes) const
-    {
-        std::ofstream(m_path, std::ios::binary) << bytes;
-    }
+    void write(const std::string& bytes) const { std::ofstream(m_path, std::ios::binary) << bytes; }
     std::size_t filesInFolder() const
     {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()));

@@ -25,8 +25,8 @@ void PrintTo(const TConfiguracaoRede& r, std::ostream* os)
 }
 void PrintTo(const TConfiguracaoVTR1& c, std::ostream* os)
 {
-    *os << "{" << c.NumSerie << " " << c.EnderecoIP << " " << c.Porta << " " << c.ConsultarDireto << " \"" << c.PastaLocal
-        << "\"}";
+    *os << "{" << c.NumSerie << " " << c.EnderecoIP << " " << c.Porta << " " << c.ConsultarDireto << " \""
+        << c.PastaLocal << "\"}";
 }
 
 namespace {
@@ -80,7 +80,8 @@ TEST(Redes, HostBitsAndMessages)
         EXPECT_EQ(MensagemVeredito(v), c.mensagem);
     }
 
-    const TDynArrayRedeVTR1 pares = RedesComoPares({{"192.168.1.0", "255.255.255.0"}, {"x", "y"}, {"10.0.0.0", "255.0.0.0"}});
+    const TDynArrayRedeVTR1 pares =
+        RedesComoPares({{"192.168.1.0", "255.255.255.0"}, {"x", "y"}, {"10.0.0.0", "255.0.0.0"}});
     ASSERT_EQ(pares.size(), 2u);
     EXPECT_EQ(pares[0].Endereco, htonl(0xC0A80100u));
     EXPECT_EQ(pares[0].Mascara, htonl(0xFFFFFF00u));
@@ -94,7 +95,7 @@ TEST(ConfigVTR1, LoadsEveryFormOfEntry)
         TConfiguracaoVTR1 esperada;
     } cases[] = {
         {"1:2:3:4=10.0.0.7:6000,\"C:\\Dados\\vt\",1", {"1:2:3:4", "10.0.0.7", 6000, true, "C:\\Dados\\vt"}},
-        {"1:2:3:4=10.0.0.7", {"1:2:3:4", "10.0.0.7", 5546, false, ""}},                  // address only
+        {"1:2:3:4=10.0.0.7", {"1:2:3:4", "10.0.0.7", 5546, false, ""}},                    // address only
         {"1:2:3:4=10.0.0.7:70000,\"C:\\x\",1", {"1:2:3:4", "10.0.0.7", 5546, false, ""}},  // port out of range
         {"1:2:3:4=10.0.0.7:,\"C:\\x\",1", {"1:2:3:4", "10.0.0.7", 5546, false, ""}},
         {"1:2:3:4=host:6000,\"C:\\x\",1", {"1:2:3:4", "host", 6000, false, ""}},  // not an IPv4 text
@@ -103,7 +104,8 @@ TEST(ConfigVTR1, LoadsEveryFormOfEntry)
         {"1:2:3:4=10.0.0.7,\"/a,b\",2", {"1:2:3:4", "10.0.0.7", 5546, true, "/a,b"}},
         {"1:2:3:4", {"1:2:3:4", "", 5546, false, ""}},
     };
-    for (const Case& c : cases) EXPECT_EQ(LerLinhaConfigVTR1(c.linha), c.esperada) << c.linha;
+    for (const Case& c : cases)
+        EXPECT_EQ(LerLinhaConfigVTR1(c.linha), c.esperada) << c.linha;
 }
 
 TEST(ConfigVTR1, FindAndAdd)
