@@ -43,7 +43,7 @@ Bytes cat(std::initializer_list<Bytes> parts)
 
 const Bytes kSerial = {0x00, 0x01, 0x09, 0x29, 0x1A, 0x85, 0x00, 0x07};
 
-class DeviceTest : public ::testing::Test {
+class SimDeviceTest : public ::testing::Test {
 protected:
     ManualClock clock;
 
@@ -53,7 +53,7 @@ protected:
     }
 };
 
-TEST_F(DeviceTest, ClearRequestsAreAnsweredByteForByte)
+TEST_F(SimDeviceTest, ClearRequestsAreAnsweredByteForByte)
 {
     auto device = make();
     struct Case {
@@ -88,7 +88,7 @@ TEST_F(DeviceTest, ClearRequestsAreAnsweredByteForByte)
     }
 }
 
-TEST_F(DeviceTest, BootLoaderAnswersOnlyItsIdentificationRequest)
+TEST_F(SimDeviceTest, BootLoaderAnswersOnlyItsIdentificationRequest)
 {
     DeviceProfile p = sampleProfile();
     p.mode = DeviceMode::BootLoader;
@@ -105,7 +105,7 @@ TEST_F(DeviceTest, BootLoaderAnswersOnlyItsIdentificationRequest)
               cat({{0x14, 0x00, 0x08, 0x00, 0x14, 0x00, 0x03, 0x00, 0x02, 0x00, 0x05, 0x00, 0x01, 0x00}, kSerial}));
 }
 
-TEST_F(DeviceTest, ProbeUnderDefaultKeyEchoesIdentifierWithVersion)
+TEST_F(SimDeviceTest, ProbeUnderDefaultKeyEchoesIdentifierWithVersion)
 {
     auto device = make();
     for (std::uint64_t id : {0ull, 0x1122334455667788ull}) {
@@ -126,7 +126,7 @@ TEST_F(DeviceTest, ProbeUnderDefaultKeyEchoesIdentifierWithVersion)
     EXPECT_TRUE(device->receive(wire(probe(other)), kConsole).empty());
 }
 
-TEST_F(DeviceTest, ProtectedDeviceAnswersFactoryKeyProbeWithTypeFourNotification)
+TEST_F(SimDeviceTest, ProtectedDeviceAnswersFactoryKeyProbeWithTypeFourNotification)
 {
     DeviceProfile p = sampleProfile();
     p.key = DerivarChave("segredo");
@@ -153,7 +153,7 @@ TEST_F(DeviceTest, ProtectedDeviceAnswersFactoryKeyProbeWithTypeFourNotification
     EXPECT_TRUE(device->receive(wire(sequenced(15, 1, 1)), kConsole).empty());
 }
 
-TEST_F(DeviceTest, SynchronisationThenSequencedCommand)
+TEST_F(SimDeviceTest, SynchronisationThenSequencedCommand)
 {
     auto device = make();
     std::vector<Datagram> out = device->receive(wire(sync(0xABCDEF, 0, 0)), kConsole);
@@ -188,7 +188,7 @@ TEST_F(DeviceTest, SynchronisationThenSequencedCommand)
     EXPECT_EQ(r->LerU64Carga(), 300u);
 }
 
-TEST_F(DeviceTest, StaleCommandsAreIgnoredAndRetransmissionsGetTheCachedAnswer)
+TEST_F(SimDeviceTest, StaleCommandsAreIgnoredAndRetransmissionsGetTheCachedAnswer)
 {
     auto device = make();
     ASSERT_EQ(device->receive(wire(sync(1, 10, 5)), kConsole).size(), 1u);
@@ -251,7 +251,7 @@ TEST_F(DeviceTest, StaleCommandsAreIgnoredAndRetransmissionsGetTheCachedAnswer)
     EXPECT_EQ(r->LerU16(), defaultConfigValue(3));
 }
 
-TEST_F(DeviceTest, NotificationIsResentUntilAcknowledged)
+TEST_F(SimDeviceTest, NotificationIsResentUntilAcknowledged)
 {
     auto device = make(sampleProfile(), DeviceTiming{300, 10});
     std::vector<Datagram> out;
@@ -311,7 +311,7 @@ TEST_F(DeviceTest, NotificationIsResentUntilAcknowledged)
     EXPECT_FALSE(device->nextDeadlineMs());
 }
 
-TEST_F(DeviceTest, NotificationsFollowTheLatestSynchronisingConsole)
+TEST_F(SimDeviceTest, NotificationsFollowTheLatestSynchronisingConsole)
 {
     auto device = make();
     ASSERT_EQ(device->receive(wire(sync(1, 0, 0)), kConsole).size(), 1u);

@@ -22,7 +22,7 @@ std::vector<DeviceProfile> parse(const std::string& text, std::uint16_t port = P
     return parseFleetFile(in, port);
 }
 
-TEST(FleetFile, ReadsDevicesRunsAndDefaults)
+TEST(SimFleetFile, ReadsDevicesRunsAndDefaults)
 {
     const auto fleet = parse(R"(# lab bench
 ip=10.0.0.5 serial=1:2345:6789:7 model=VT-R3 version=1.00.30 hw=2 bootloader=0x10 cpu=3 mac=00:1b:2c:3d:4e:5f mask=255.255.0.0 gateway=10.0.0.1 server=10.0.0.9 servermac=aa:bb:cc:dd:ee:ff
@@ -81,7 +81,7 @@ ip=10.0.1.7 key=default model=2
     EXPECT_EQ(SerieParaTexto(fleet[4].serial), "1:10:0:263");
 }
 
-TEST(FleetFile, RejectsBadLinesNamingTheLine)
+TEST(SimFleetFile, RejectsBadLinesNamingTheLine)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"ip=10.0.0.1 colour=red", "line 1: colour=red"},
@@ -106,7 +106,7 @@ TEST(FleetFile, RejectsBadLinesNamingTheLine)
     }
 }
 
-TEST(FleetGenerator, ThousandDevicesOnLoopbackAreDistinctAndRepeatable)
+TEST(SimFleetGenerator, ThousandDevicesOnLoopbackAreDistinctAndRepeatable)
 {
     GenerateOptions o;
     o.count = 1000;
@@ -145,7 +145,7 @@ TEST(FleetGenerator, ThousandDevicesOnLoopbackAreDistinctAndRepeatable)
     EXPECT_TRUE(differs);
 }
 
-TEST(FleetGenerator, ModesKeysAndSubnetLimits)
+TEST(SimFleetGenerator, ModesKeysAndSubnetLimits)
 {
     GenerateOptions o;
     o.count = 5;
@@ -172,7 +172,7 @@ struct RecordingSink : DatagramSink {
     void send(SimDevice& from, Datagram d) override { sent.emplace_back(from.profile().ip, std::move(d)); }
 };
 
-class FleetTest : public ::testing::Test {
+class SimFleetTest : public ::testing::Test {
 protected:
     ManualClock clock;
     Fleet fleet{clock};
@@ -192,7 +192,7 @@ protected:
     }
 };
 
-TEST_F(FleetTest, DatagramsReachTheAddressedDeviceOrEveryDeviceOnThePort)
+TEST_F(SimFleetTest, DatagramsReachTheAddressedDeviceOrEveryDeviceOnThePort)
 {
     EXPECT_EQ(fleet.recipients({ip("127.0.0.3"), 5600}).size(), 1u);
     EXPECT_EQ(fleet.recipients({ip("127.0.0.3"), 5600})[0], fleet.find(ip("127.0.0.3"), 5600));
@@ -205,7 +205,7 @@ TEST_F(FleetTest, DatagramsReachTheAddressedDeviceOrEveryDeviceOnThePort)
     EXPECT_THROW(fleet.add(twin), FleetError);
 }
 
-TEST_F(FleetTest, ControlCommands)
+TEST_F(SimFleetTest, ControlCommands)
 {
     fleet.add([] {
         DeviceProfile p = defaultProfile(ip("127.0.0.3"));
