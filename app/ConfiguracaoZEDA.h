@@ -13,6 +13,7 @@
 // functions themselves keep no state and the objects are plain values.
 
 #include "app/ArquivoIni.h"
+#include "protocol/TComunicadorVTR1.h"  // TDynArrayPorts, TDynArrayRedeVTR1: what discovery takes
 #include "protocol/wire/Codec.h"
 
 #include <cstdint>
@@ -38,8 +39,6 @@ inline constexpr std::string_view MSG_COMBINACAO_INVALIDA = "Combinação invál
 // CaminhoConfig("ZEDA.ini").
 std::string CaminhoConfigZEDA();
 
-using TDynArrayPorts = std::vector<std::uint16_t>;
-
 struct TConfiguracaoRede {
     std::string Endereco;  // dotted IPv4
     std::string Mascara;   // dotted IPv4
@@ -47,15 +46,6 @@ struct TConfiguracaoRede {
     bool operator==(const TConfiguracaoRede&) const = default;
 };
 using TListaConfiguracoesRede = std::vector<TConfiguracaoRede>;
-
-// A network to search, both values as the socket layer stores them.
-struct TRedeVTR1 {
-    Ipv4 Endereco = 0;
-    Ipv4 Mascara = 0;
-
-    bool operator==(const TRedeVTR1&) const = default;
-};
-using TDynArrayRedeVTR1 = std::vector<TRedeVTR1>;
 
 struct TConfiguracaoGeralZEDA {
     std::string ArquivoFirmware;
