@@ -2,6 +2,7 @@
 // tests and demonstrations. Run it only inside a network namespace made for
 // the run; see sim/README.md.
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -154,8 +155,11 @@ std::vector<DeviceProfile> buildProfiles(const Options& o)
         g.protectedPercent = o.protectedPercent;
         g.password = o.password;
         std::vector<Ipv4> taken;
-        for (const DeviceProfile& p : profiles) taken.push_back(p.ip);
-        for (DeviceProfile& p : generateFleet(g, taken)) profiles.push_back(std::move(p));
+        taken.reserve(profiles.size());
+        for (const DeviceProfile& p : profiles)
+            taken.push_back(p.ip);
+        for (DeviceProfile& p : generateFleet(g, taken))
+            profiles.push_back(std::move(p));
     }
     if (profiles.empty()) throw FleetError("no devices: give --fleet-file and/or --fleet (see --help)");
     for (DeviceProfile& p : profiles) {
@@ -173,16 +177,20 @@ UniqueFd signalDescriptor()
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
-    if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) return UniqueFd();
+    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return UniqueFd();
     return UniqueFd(signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK));
 }
 
 int run(const Options& o)
 {
-    ::signal(SIGPIPE, SIG_IGN);
+    // A control client that goes away must not end the fleet.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, nullptr);
     SystemClock clock;
     Fleet fleet(clock, o.timing);
-    for (DeviceProfile& p : buildProfiles(o)) fleet.add(std::move(p));
+    for (DeviceProfile& p : buildProfiles(o))
+        fleet.add(std::move(p));
 
     ServerOptions so;
     if (!TextoParaIP(o.bind, so.bindAddress)) throw FleetError("--bind: not an address: " + o.bind);
@@ -197,7 +205,8 @@ int run(const Options& o)
     if (signals) {
         server.watch(signals.get(), [&] {
             signalfd_siginfo info{};
-            while (::read(signals.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info)) server.stop();
+            while (::read(signals.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+                server.stop();
         });
     }
     ControlInterpreter interpreter(fleet, server);
@@ -206,12 +215,14 @@ int run(const Options& o)
     if (o.stdinControl) channels.enableStdin();
 
     std::fprintf(stderr, "zeda-devsim: %zu devices, ports", fleet.size());
-    for (std::uint16_t p : fleet.ports()) std::fprintf(stderr, " %u", p);
+    for (std::uint16_t p : fleet.ports())
+        std::fprintf(stderr, " %u", p);
     std::fprintf(stderr, "\n");
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
 
-    while (!server.stopped()) server.runOnce(1000);
+    while (!server.stopped())
+        server.runOnce(1000);
 
     const ServerStats& s = server.stats();
     std::fprintf(stderr,

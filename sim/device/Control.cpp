@@ -21,9 +21,11 @@ std::vector<std::string_view> split(std::string_view line)
     std::vector<std::string_view> out;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
         const std::size_t start = i;
-        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
         if (i > start) out.push_back(line.substr(start, i - start));
     }
     return out;
@@ -47,7 +49,8 @@ std::vector<SimDevice*> select(Fleet& fleet, std::string_view which)
 {
     std::vector<SimDevice*> out;
     if (which == "all") {
-        for (std::size_t i = 0; i < fleet.size(); ++i) out.push_back(&fleet.at(i));
+        for (std::size_t i = 0; i < fleet.size(); ++i)
+            out.push_back(&fleet.at(i));
         return out;
     }
     const std::size_t colon = which.find(':');
@@ -127,7 +130,9 @@ const char* const kHelp =
 
 }  // namespace
 
-ControlInterpreter::ControlInterpreter(Fleet& fleet, DatagramSink& sink) : m_fleet(fleet), m_sink(sink) {}
+ControlInterpreter::ControlInterpreter(Fleet& fleet, DatagramSink& sink) : m_fleet(fleet), m_sink(sink)
+{
+}
 
 ControlReply ControlInterpreter::execute(std::string_view line)
 {
@@ -139,7 +144,8 @@ ControlReply ControlInterpreter::execute(std::string_view line)
     };
     auto forEach = [&](std::string_view which, const std::function<void(SimDevice&)>& f) {
         const std::vector<SimDevice*> devices = select(m_fleet, which);
-        for (SimDevice* d : devices) f(*d);
+        for (SimDevice* d : devices)
+            f(*d);
         return ControlReply{"ok " + std::to_string(devices.size())};
     };
     try {
@@ -147,7 +153,8 @@ ControlReply ControlInterpreter::execute(std::string_view line)
         if (cmd == "quit") return {"ok bye", true};
         if (cmd == "list") {
             std::string out = "ok " + std::to_string(m_fleet.size());
-            for (std::size_t i = 0; i < m_fleet.size(); ++i) out += " " + addressText(m_fleet.at(i));
+            for (std::size_t i = 0; i < m_fleet.size(); ++i)
+                out += " " + addressText(m_fleet.at(i));
             return {out};
         }
         if (cmd == "show") {
@@ -167,7 +174,8 @@ ControlReply ControlInterpreter::execute(std::string_view line)
                     if (devices.size() == 1) return {"err " + addressText(*d) + " has no synchronised console"};
                     continue;
                 }
-                for (Datagram& dg : out) m_sink.send(*d, std::move(dg));
+                for (Datagram& dg : out)
+                    m_sink.send(*d, std::move(dg));
                 sequences += " " + std::to_string(*sequence);
             }
             if (sequences.empty()) return {"err no device has a synchronised console"};
@@ -214,10 +222,12 @@ ControlReply ControlInterpreter::execute(std::string_view line)
             const std::vector<SimDevice*> devices = select(m_fleet, w[1]);
             // Checked on a copy first, so a bad field changes no device.
             DeviceProfile check = devices.front()->profile();
-            for (const auto& [k, v] : fields) applyField(check, k, v);
+            for (const auto& [k, v] : fields)
+                applyField(check, k, v);
             for (SimDevice* d : devices) {
                 DeviceProfile p = d->profile();
-                for (const auto& [k, v] : fields) applyField(p, k, v);
+                for (const auto& [k, v] : fields)
+                    applyField(p, k, v);
                 const DeviceMode mode = p.mode;
                 p.mode = d->profile().mode;
                 d->profile() = p;

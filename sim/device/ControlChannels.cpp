@@ -15,7 +15,7 @@ namespace zeda::sim {
 namespace {
 
 // A line longer than this is not a command; the channel drops what it holds.
-constexpr std::size_t kMaxLine = 64 * 1024;
+constexpr std::size_t kMaxLine = std::size_t{64} * 1024;
 
 void writeAll(int fd, const std::string& text)
 {
@@ -39,7 +39,8 @@ ControlChannels::ControlChannels(FleetServer& server, ControlInterpreter& interp
 ControlChannels::~ControlChannels()
 {
     if (m_stdin) m_server.unwatch(STDIN_FILENO);
-    for (const auto& c : m_clients) m_server.unwatch(c->fd.get());
+    for (const auto& c : m_clients)
+        m_server.unwatch(c->fd.get());
     if (m_listener) {
         m_server.unwatch(m_listener.get());
         ::unlink(m_path.c_str());

@@ -8,7 +8,7 @@ namespace zeda::sim {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kModelNames = {"VT-R1",  "VT-R2",   "VT-R3", "ORIM40",
+constexpr std::array<std::string_view, 8> kModelNames = {"VT-R1", "VT-R2",   "VT-R3", "ORIM40",
                                                          "PAXEL", "VT-Gate", "TIRSO", "Helion"};
 
 // Factory values of configurations 1..16: turnstile off, general activation

@@ -36,10 +36,10 @@ struct ConfigValue {
 
 // Faults applied by the server around the device logic.
 struct FaultSettings {
-    int delayMs = 0;        // every datagram the device sends waits this long
-    int dropPercent = 0;    // chance to lose a datagram, each direction
-    int dupPercent = 0;     // chance to deliver a datagram twice, each direction
-    bool silent = false;    // the device hears nothing and says nothing
+    int delayMs = 0;      // every datagram the device sends waits this long
+    int dropPercent = 0;  // chance to lose a datagram, each direction
+    int dupPercent = 0;   // chance to deliver a datagram twice, each direction
+    bool silent = false;  // the device hears nothing and says nothing
 };
 
 struct DeviceProfile {
@@ -69,10 +69,7 @@ struct DeviceProfile {
     FaultSettings faults;
 
     bool hasDefaultKey() const { return ChavesIguais(key, CHAVE_PADRAO); }
-    std::uint16_t origin() const
-    {
-        return mode == DeviceMode::BootLoader ? ORIGEM_BOOT_LOADER : ORIGEM_APLICACAO;
-    }
+    std::uint16_t origin() const { return mode == DeviceMode::BootLoader ? ORIGEM_BOOT_LOADER : ORIGEM_APLICACAO; }
 };
 
 // A profile for the given address with every other field at its default:

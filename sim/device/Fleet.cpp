@@ -4,7 +4,9 @@
 
 namespace zeda::sim {
 
-Fleet::Fleet(const Clock& clock, DeviceTiming timing) : m_clock(clock), m_timing(timing) {}
+Fleet::Fleet(const Clock& clock, DeviceTiming timing) : m_clock(clock), m_timing(timing)
+{
+}
 
 SimDevice& Fleet::add(DeviceProfile profile)
 {
@@ -39,7 +41,8 @@ std::vector<SimDevice*> Fleet::withAddress(Ipv4 ip) const
 std::vector<std::uint16_t> Fleet::ports() const
 {
     std::vector<std::uint16_t> out;
-    for (const auto& entry : m_byPort) out.push_back(entry.first);
+    for (const auto& entry : m_byPort)
+        out.push_back(entry.first);
     return out;
 }
 

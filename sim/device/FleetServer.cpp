@@ -111,7 +111,8 @@ void FleetServer::runOnce(int timeoutMs)
         fds.push_back({s.fd.get(), static_cast<short>(POLLIN | (s.backlog.empty() ? 0 : POLLOUT)), 0});
     }
     if (m_audio) fds.push_back({m_audio.get(), POLLIN, 0});
-    for (const auto& w : m_watches) fds.push_back({w.first, POLLIN, 0});
+    for (const auto& w : m_watches)
+        fds.push_back({w.first, POLLIN, 0});
 
     const std::int64_t now = m_clock.nowMs();
     const std::int64_t untilTimer = std::max<std::int64_t>(0, nextTimerMs() - now);
@@ -184,7 +185,8 @@ void FleetServer::receiveFrom(Socket& socket)
             std::fprintf(stderr, "in  %s:%u -> %s:%u %zd bytes, %zu device(s)\n", IPParaTexto(from.ip).c_str(),
                          from.port, IPParaTexto(destination).c_str(), socket.boundPort, len, devices.size());
         }
-        for (SimDevice* device : devices) deliver(*device, data, from, broadcast);
+        for (SimDevice* device : devices)
+            deliver(*device, data, from, broadcast);
     }
 }
 
@@ -198,23 +200,23 @@ void FleetServer::deliver(SimDevice& device, ByteSpan data, const Endpoint& from
     }
     const int copies = m_random.percent(faults.dupPercent) ? 2 : 1;
     for (int c = 0; c < copies; ++c) {
-        for (Datagram& d : device.receive(data, from)) {
+        for (const Datagram& d : device.receive(data, from)) {
             // Spread answers to a broadcast like devices that do not all answer in the same instant.
             const int extra = broadcast && m_options.spreadMs > 0
                                   ? static_cast<int>(m_random.below(static_cast<std::uint64_t>(m_options.spreadMs)))
                                   : 0;
-            schedule(device, std::move(d), extra);
+            schedule(device, d, extra);
         }
     }
 }
 
 void FleetServer::send(SimDevice& from, Datagram datagram)
 {
-    schedule(from, std::move(datagram), 0);
+    schedule(from, datagram, 0);
     if (const auto due = from.nextDeadlineMs()) m_nextDevicePollMs = std::min(m_nextDevicePollMs, *due);
 }
 
-void FleetServer::schedule(SimDevice& from, Datagram datagram, int extraDelayMs)
+void FleetServer::schedule(SimDevice& from, const Datagram& datagram, int extraDelayMs)
 {
     const FaultSettings& faults = from.profile().faults;
     if (faults.silent) return;
@@ -279,7 +281,8 @@ bool FleetServer::rawSend(Socket& socket, Ipv4 source, const Datagram& datagram)
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) return false;
     ++m_stats.sendErrors;
     if (m_options.verbose) {
-        std::fprintf(stderr, "send from %s failed: %s\n", IPParaTexto(source).c_str(), std::strerror(errno));
+        std::fprintf(stderr, "send from %s failed: %s\n", IPParaTexto(source).c_str(),
+                     std::error_code(errno, std::generic_category()).message().c_str());
     }
     return true;
 }
@@ -299,7 +302,8 @@ void FleetServer::runTimers()
         if (!due) continue;
         if (*due <= now) {
             // Resends go through the faults like everything else the device says.
-            for (Datagram& d : device.poll()) schedule(device, std::move(d), 0);
+            for (const Datagram& d : device.poll())
+                schedule(device, d, 0);
         }
         if (const auto again = device.nextDeadlineMs()) next = std::min(next, *again);
     }

@@ -24,20 +24,20 @@
 namespace zeda::sim {
 
 struct ServerOptions {
-    Ipv4 bindAddress = 0;                  // 0.0.0.0
-    int audioPort = PORTA_AUDIO;           // stub socket; 0 = none
-    int spreadMs = 0;                      // answers to broadcasts spread over this window
-    int bufferBytes = 8 * 1024 * 1024;     // asked for; the system may cap it
-    std::uint64_t seed = 1;                // fault and spread decisions
-    bool verbose = false;                  // one stderr line per datagram
+    Ipv4 bindAddress = 0;               // 0.0.0.0
+    int audioPort = PORTA_AUDIO;        // stub socket; 0 = none
+    int spreadMs = 0;                   // answers to broadcasts spread over this window
+    int bufferBytes = 8 * 1024 * 1024;  // asked for; the system may cap it
+    std::uint64_t seed = 1;             // fault and spread decisions
+    bool verbose = false;               // one stderr line per datagram
 };
 
 struct ServerStats {
     std::uint64_t received = 0;
     std::uint64_t sent = 0;
-    std::uint64_t dropped = 0;      // by fault injection
+    std::uint64_t dropped = 0;  // by fault injection
     std::uint64_t sendErrors = 0;
-    std::uint64_t backlogged = 0;   // sends that found the socket full and waited
+    std::uint64_t backlogged = 0;  // sends that found the socket full and waited
     std::uint64_t audioReceived = 0;
 };
 
@@ -81,7 +81,7 @@ private:
 
     void receiveFrom(Socket& socket);
     void deliver(SimDevice& device, ByteSpan data, const Endpoint& from, bool broadcast);
-    void schedule(SimDevice& from, Datagram datagram, int extraDelayMs);
+    void schedule(SimDevice& from, const Datagram& datagram, int extraDelayMs);
     void transmit(SimDevice& from, const Datagram& datagram);
     bool rawSend(Socket& socket, Ipv4 source, const Datagram& datagram);
     Socket* socketFor(std::uint16_t fleetPort);

@@ -18,8 +18,10 @@ using Field = std::pair<std::string, std::string>;
 
 std::string_view trim(std::string_view s)
 {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -28,9 +30,11 @@ std::vector<std::string_view> words(std::string_view line)
     std::vector<std::string_view> out;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
         const std::size_t start = i;
-        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
         if (i > start) out.push_back(line.substr(start, i - start));
     }
     return out;
@@ -99,8 +103,14 @@ std::optional<int> suffixNumber(std::string_view key, std::string_view prefix)
     return static_cast<int>(n);
 }
 
-std::uint32_t hostOrder(Ipv4 ip) { return ntohl(ip); }
-Ipv4 networkOrder(std::uint32_t host) { return htonl(host); }
+std::uint32_t hostOrder(Ipv4 ip)
+{
+    return ntohl(ip);
+}
+Ipv4 networkOrder(std::uint32_t host)
+{
+    return htonl(host);
+}
 
 bool usableHost(std::uint32_t host)
 {
@@ -120,7 +130,8 @@ std::uint32_t nextHost(std::uint32_t host)
 void bumpSerial(NumSerie& serial, unsigned k)
 {
     std::uint64_t v = 0;
-    for (std::uint8_t b : serial) v = (v << 8) | b;
+    for (std::uint8_t b : serial)
+        v = (v << 8) | b;
     v += k;
     for (int i = 7; i >= 0; --i) {
         serial[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v & 0xFF);
@@ -241,9 +252,8 @@ void applyField(DeviceProfile& p, std::string_view key, std::string_view value)
         p.answersProbe = flag(key, value);
     } else if (key == "clock") {
         const bool negative = !value.empty() && value.front() == '-';
-        const std::string_view digits = (!value.empty() && (value.front() == '-' || value.front() == '+'))
-                                            ? value.substr(1)
-                                            : value;
+        const std::string_view digits =
+            (!value.empty() && (value.front() == '-' || value.front() == '+')) ? value.substr(1) : value;
         const auto s = static_cast<std::int64_t>(number(key, digits, 100ull * 365 * 86400));
         p.clockOffsetSeconds = negative ? -s : s;
     } else if (key == "delay") {
@@ -287,7 +297,8 @@ std::vector<DeviceProfile> parseFleetFile(std::istream& in, std::uint16_t defaul
             std::vector<Field> fields;
             for (std::string_view part : parts) {
                 const std::size_t eq = part.find('=');
-                if (eq == std::string_view::npos || eq == 0) throw FleetError(std::string(part) + ": expected key=value");
+                if (eq == std::string_view::npos || eq == 0)
+                    throw FleetError(std::string(part) + ": expected key=value");
                 fields.emplace_back(std::string(part.substr(0, eq)), std::string(part.substr(eq + 1)));
             }
             if (isDefaults) {
@@ -330,7 +341,7 @@ Subnet parseSubnet(std::string_view text)
 
 std::vector<DeviceProfile> generateFleet(const GenerateOptions& o, const std::vector<Ipv4>& taken)
 {
-    static constexpr std::string_view kVersions[] = {"1.00.31", "1.00.31", "1.00.30", "1.00.34x",
+    static constexpr std::string_view kVersions[] = {"1.00.31",   "1.00.31",  "1.00.30",  "1.00.34x",
                                                      "1.00.37f1", "1.00.29q", "1.00.32r", "1.00.36"};
     const std::uint32_t mask = ~0u << (32 - o.subnet.prefix);
     const std::uint32_t base = hostOrder(o.subnet.base);

@@ -63,11 +63,8 @@ std::optional<SecuredCommand> parseSecuredCommand(ByteSpan opened)
 }
 
 SimDevice::SimDevice(DeviceProfile profile, const Clock& clock, DeviceTiming timing)
-    : m_profile(std::move(profile)),
-      m_clock(clock),
-      m_timing(timing),
-      m_key(std::make_unique<TDateFormatBuilder>(ByteSpan(m_profile.key))),
-      m_random(seedFor(m_profile))
+    : m_profile(std::move(profile)), m_clock(clock), m_timing(timing),
+      m_key(std::make_unique<TDateFormatBuilder>(ByteSpan(m_profile.key))), m_random(seedFor(m_profile))
 {
 }
 
@@ -233,8 +230,7 @@ void SimDevice::synchronise(const SecuredCommand& cmd, ByteSpan opened, const En
     out.push_back({from, seal(w, *m_key)});
 }
 
-void SimDevice::bySerial(const SecuredCommand& cmd, ByteSpan opened, const Endpoint& from,
-                         std::vector<Datagram>& out)
+void SimDevice::bySerial(const SecuredCommand& cmd, ByteSpan opened, const Endpoint& from, std::vector<Datagram>& out)
 {
     if (cmd.code == 3 && !m_profile.answersProbe) return;
     const CommandEntry* entry = findCommand(FORMATO_SERIE, cmd.code);
@@ -264,8 +260,7 @@ void SimDevice::bySerial(const SecuredCommand& cmd, ByteSpan opened, const Endpo
 // one is stale (ignored); the last command again, from the console it came
 // from, is a retransmission whose answer was lost (the cached answer goes out
 // again, the command is not run twice); a higher number is a new command.
-void SimDevice::sequenced(const SecuredCommand& cmd, ByteSpan opened, const Endpoint& from,
-                          std::vector<Datagram>& out)
+void SimDevice::sequenced(const SecuredCommand& cmd, ByteSpan opened, const Endpoint& from, std::vector<Datagram>& out)
 {
     const std::uint64_t packet = cmd.pacote;
     const std::uint64_t command = cmd.sequencia;

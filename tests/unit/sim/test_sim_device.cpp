@@ -37,7 +37,8 @@ DeviceProfile sampleProfile()
 Bytes cat(std::initializer_list<Bytes> parts)
 {
     Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -67,13 +68,12 @@ TEST_F(SimDeviceTest, ClearRequestsAreAnsweredByteForByte)
          cat({{0x11, 0x00, 0x03, 0x00, 0x01, 0x00, 0x03, 0x00, 0x02, 0x00, 0x05, 0x00, 0x01, 0x00},
               kSerial,
               {0x02, 0x5A, 0x0A}})},
-        {{0x10, 0x00, 0x04, 0x00},
-         {0x11, 0x00, 0x04, 0x00, 0x02, 0x5A, 0x0A, 0x01, 0x02, 0x03, 10, 1, 2, 3, 255, 255, 0, 0,
-          0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 10, 1, 0, 9, 10, 1, 0, 1}},
-        {{0x13, 0x00, 0x07, 0x00}, {}},      // the boot-loader request is not the application's
-        {{0x10, 0x00, 0x63, 0x00}, {}},      // unknown clear code
-        {{0x10, 0x00, 0x01}, {}},            // cut short
-        {{0x23, 0x23}, {0x23, 0x23}},        // echo
+        {{0x10, 0x00, 0x04, 0x00}, {0x11, 0x00, 0x04, 0x00, 0x02, 0x5A, 0x0A, 0x01, 0x02, 0x03, 10, 1, 2,  3, 255, 255,
+                                    0,    0,    0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 10,   1,    0,  9, 10, 1, 0,   1}},
+        {{0x13, 0x00, 0x07, 0x00}, {}},  // the boot-loader request is not the application's
+        {{0x10, 0x00, 0x63, 0x00}, {}},  // unknown clear code
+        {{0x10, 0x00, 0x01}, {}},        // cut short
+        {{0x23, 0x23}, {0x23, 0x23}},    // echo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.request));
@@ -94,10 +94,12 @@ TEST_F(SimDeviceTest, BootLoaderAnswersOnlyItsIdentificationRequest)
     p.mode = DeviceMode::BootLoader;
     auto device = make(p);
     const std::vector<Bytes> ignored = {
-        {0x10, 0x00, 0x01, 0x00}, {0x10, 0x00, 0x03, 0x00}, {0x10, 0x00, 0x04, 0x00}, {0x23, 0x23},
+        {0x10, 0x00, 0x01, 0x00}, {0x10, 0x00, 0x03, 0x00},
+        {0x10, 0x00, 0x04, 0x00}, {0x23, 0x23},
         wire(sync(7, 0, 0)),      wire(probe(sampleProfile().serial)),
     };
-    for (const Bytes& b : ignored) EXPECT_TRUE(device->receive(b, kConsole).empty());
+    for (const Bytes& b : ignored)
+        EXPECT_TRUE(device->receive(b, kConsole).empty());
 
     const std::vector<Datagram> out = device->receive(Bytes{0x13, 0x00, 0x07, 0x00}, kConsole);
     ASSERT_EQ(out.size(), 1u);
@@ -225,7 +227,7 @@ TEST_F(SimDeviceTest, StaleCommandsAreIgnoredAndRetransmissionsGetTheCachedAnswe
         {12, {17}, STATUS_ERRO_PARAMETRO},  // no configuration 17: how the console finds the last one
         {12, {0}, STATUS_ERRO_PARAMETRO},
         {15, {5, 0}, STATUS_ERRO_PARAMETRO},
-        {15, {}, STATUS_ERRO_PARAMETRO},     // parameters missing
+        {15, {}, STATUS_ERRO_PARAMETRO},  // parameters missing
         {11, {3, 0x55, 0}, STATUS_OK},
     };
     std::uint64_t packet = 20;
@@ -233,7 +235,8 @@ TEST_F(SimDeviceTest, StaleCommandsAreIgnoredAndRetransmissionsGetTheCachedAnswe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         TComandoVTR1 cmd = sequenced(c.code, ++packet, ++command);
-        for (std::uint16_t w : c.words) cmd.AdicionarWord(w);
+        for (std::uint16_t w : c.words)
+            cmd.AdicionarWord(w);
         out = device->receive(wire(cmd), kConsole);
         ASSERT_EQ(out.size(), 1u);
         r = open(out[0].data);

@@ -84,16 +84,11 @@ ip=10.0.1.7 key=default model=2
 TEST(SimFleetFile, RejectsBadLinesNamingTheLine)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"ip=10.0.0.1 colour=red", "line 1: colour=red"},
-        {"\n\nip=10.0.0.300", "line 3"},
-        {"ip=10.0.0.1 model=9", "unknown model"},
-        {"model=1", "needs ip="},
-        {"ip=10.0.0.1 key=0011", "wrong length"},
-        {"ip=10.0.0.1 cfg17=1", "1 to 16"},
-        {"ip=10.0.0.1 drop=101", "out of range"},
-        {"ip=10.0.0.1 mode=sleep", "app or boot"},
-        {"defaults ip=10.0.0.1", "cannot be a default"},
-        {"ip=10.0.0.1 oops", "expected key=value"},
+        {"ip=10.0.0.1 colour=red", "line 1: colour=red"}, {"\n\nip=10.0.0.300", "line 3"},
+        {"ip=10.0.0.1 model=9", "unknown model"},         {"model=1", "needs ip="},
+        {"ip=10.0.0.1 key=0011", "wrong length"},         {"ip=10.0.0.1 cfg17=1", "1 to 16"},
+        {"ip=10.0.0.1 drop=101", "out of range"},         {"ip=10.0.0.1 mode=sleep", "app or boot"},
+        {"defaults ip=10.0.0.1", "cannot be a default"},  {"ip=10.0.0.1 oops", "expected key=value"},
     };
     for (const auto& [text, fragment] : cases) {
         SCOPED_TRACE(text);
@@ -241,7 +236,8 @@ TEST_F(SimFleetTest, ControlCommands)
     EXPECT_EQ(n->LerU16(), 0x0201);
     EXPECT_NE(control.execute("show 127.0.0.2:5600").line.find(" pending=1 "), std::string::npos);
 
-    for (const char* bad : {"notify 127.0.0.2:5600 7 012", "drop 127.0.0.9 5", "drop all 300", "frobnicate", "show 127.0.0.2"}) {
+    for (const char* bad :
+         {"notify 127.0.0.2:5600 7 012", "drop 127.0.0.9 5", "drop all 300", "frobnicate", "show 127.0.0.2"}) {
         EXPECT_EQ(control.execute(bad).line.rfind("err ", 0), 0u) << bad;
     }
     const ControlReply quit = control.execute("quit");

@@ -108,7 +108,8 @@ TEST_F(SimServerTest, AnswersFromTheDeviceAddressAndDeliversNotificationsUntilAc
     ack.Referencia = n->Pacote;
     ack.Sequencia = n->Sequencia;
     send(wire(ack));
-    for (int round = 0; round < 100 && fleet.at(0).pendingNotifications() > 0; ++round) server->runOnce(5);
+    for (int round = 0; round < 100 && fleet.at(0).pendingNotifications() > 0; ++round)
+        server->runOnce(5);
     EXPECT_EQ(fleet.at(0).pendingNotifications(), 0u);
     EXPECT_EQ(fleet.at(0).counters().notificationsAcked, 1u);
 }
