@@ -201,6 +201,14 @@ int run(const Options& o)
     FleetServer server(fleet, clock, so);
     server.bind();
 
+    const std::vector<Ipv4> foreign = server.foreignAddresses();
+    if (!foreign.empty()) {
+        std::fprintf(stderr,
+                     "zeda-devsim: warning: %zu device address(es) are on no local interface (first %s); "
+                     "their answers cannot be sent\n",
+                     foreign.size(), IPParaTexto(foreign.front()).c_str());
+    }
+
     UniqueFd signals = signalDescriptor();
     if (signals) {
         server.watch(signals.get(), [&] {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -75,6 +76,26 @@ void FleetServer::bind()
     if (m_options.audioPort > 0) {
         m_audio = openUdp(m_options.bindAddress, static_cast<std::uint16_t>(m_options.audioPort), 1 << 20, false);
     }
+}
+
+std::vector<Ipv4> FleetServer::foreignAddresses() const
+{
+    std::vector<Ipv4> out;
+    std::set<Ipv4> seen;
+    for (std::size_t i = 0; i < m_fleet.size(); ++i) {
+        const Ipv4 ip = m_fleet.at(i).profile().ip;
+        if (!seen.insert(ip).second) continue;
+        // Binding succeeds exactly for addresses of this namespace.
+        UniqueFd probe(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = ip;
+        if (probe && ::bind(probe.get(), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 &&
+            errno == EADDRNOTAVAIL) {
+            out.push_back(ip);
+        }
+    }
+    return out;
 }
 
 std::uint16_t FleetServer::boundPort(std::uint16_t fleetPort) const

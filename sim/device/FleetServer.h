@@ -51,6 +51,9 @@ public:
     // Binds one socket per port of the fleet (and the audio stub). Throws
     // std::system_error naming the port.
     void bind();
+    // Device addresses that no local interface carries: answers from them
+    // cannot leave, so the program warns about them at start.
+    std::vector<Ipv4> foreignAddresses() const;
     // The port actually bound for a fleet port (differs when the fleet port is 0).
     std::uint16_t boundPort(std::uint16_t fleetPort) const;
 
