@@ -3,11 +3,8 @@
 // Aborts when an unchanged file is not written back byte for byte, or when
 // saved settings do not load back as they were saved.
 
-// The fuzz targets are linked with the protocol library only, so this one
-// compiles the two settings sources itself; each symbol is then defined here
-// and no member of the application library is pulled in beside them.
-#include "app/ArquivoIni.cpp"
-#include "app/ConfiguracaoZEDA.cpp"
+#include "app/ArquivoIni.h"
+#include "app/ConfiguracaoZEDA.h"
 
 #include <cstddef>
 #include <cstdint>
