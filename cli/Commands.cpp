@@ -2,9 +2,15 @@
 
 namespace zeda::cli {
 
+void RegisterDiscoveryCommands(std::vector<CommandInfo>& out);
+
 const std::vector<CommandInfo>& AllCommands()
 {
-    static const std::vector<CommandInfo> commands = {};
+    static const std::vector<CommandInfo> commands = [] {
+        std::vector<CommandInfo> all;
+        RegisterDiscoveryCommands(all);
+        return all;
+    }();
     return commands;
 }
 

@@ -1,0 +1,284 @@
+// discover, monitor and notifications.
+
+#include <algorithm>
+#include <deque>
+#include <iostream>
+#include <mutex>
+
+#include "app/ColunasEquipamento.h"
+#include "cli/Commands.h"
+#include "cli/Output.h"
+#include "cli/Session.h"
+#include "protocol/TComunicadorVTR1.h"
+#include "protocol/TNotificacaoVTR1.h"
+
+namespace zeda::cli {
+namespace {
+
+Record deviceRecord(const TInfoColetorVTR1& info)
+{
+    LinhaEquipamento linha = LinhaDe(info);
+    const auto& s = linha.SubItens;
+    int modelo = info.Info.Origem == ORIGEM_BOOT_LOADER ? 1 : info.Info.Modelo;
+    return {
+        TextField("serial", "Nº Série", linha.NumSerie),
+        NumberField("model", "Modelo", modelo),
+        TextField("model_name", "Tipo", s[COL_TIPO - 1]),
+        TextField("version", "Versão", s[COL_VERSAO - 1]),
+        TextField("ip", "IP", info.EnderecoIP),
+        NumberField("port", "Porta", info.Porta),
+        TextField("mac", "MAC", s[COL_MAC - 1]),
+        NumberField("hw_version", "Vs.Hw.", info.Info.VersaoHardware),
+        NumberField("bl_version", "Vs.BL", info.Info.VersaoBootLoader),
+        NumberField("cpu", "CPU", info.Info.CPU),
+        TextField("cpu_name", "CPU", s[COL_CPU - 1]),
+        TextField("server", "Servidor", s[COL_SERVIDOR - 1]),
+        TextField("mask", "NetMask", s[COL_MASCARA - 1]),
+        TextField("gateway", "Gateway", s[COL_GATEWAY - 1]),
+        BoolField("boot_loader", "Boot loader", info.EmBootLoader),
+        BoolField("secure_answer", "Seguro", info.RespondeuSeguro),
+        BoolField("default_key", "Chave padrão", info.ChavePadrao),
+    };
+}
+
+// The table shows the address text as the device list does, instead of the
+// separate IP, port and numeric code columns of JSON and CSV.
+Record forTable(const TInfoColetorVTR1& info, Record r)
+{
+    LinhaEquipamento linha = LinhaDe(info);
+    Record out;
+    for (auto& f : r) {
+        if (f.key == "model" || f.key == "port" || f.key == "cpu") continue;
+        if (f.key == "ip") {
+            f.header = "IP";
+            f.text = linha.SubItens[COL_IP - 1];
+        }
+        if (f.boolean) f.text = f.text == "true" ? "sim" : "não";
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+Record present(const GlobalOptions& opts, const TInfoColetorVTR1& info)
+{
+    Record r = deviceRecord(info);
+    return opts.format == OutputFormat::Table ? forTable(info, std::move(r)) : r;
+}
+
+bool serialLess(const TInfoColetorVTR1& a, const TInfoColetorVTR1& b)
+{
+    if (a.Info.NumSerie != b.Info.NumSerie) return a.Info.NumSerie < b.Info.NumSerie;
+    Ipv4 ia = 0, ib = 0;
+    TextoParaIP(a.EnderecoIP, ia);
+    TextoParaIP(b.EnderecoIP, ib);
+    if (ia != ib) return IPNumerico(ia) < IPNumerico(ib);
+    return a.Porta < b.Porta;
+}
+
+int runDiscover(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    RejectUnknownOptions(args);
+    if (!args.empty()) throw UsageError("discover takes no arguments");
+    TComunicadorVTR1& com = OpenCommunicator(opts);
+    std::vector<TInfoColetorVTR1> found;
+    try {
+        com.Descobrir([&](const TInfoColetorVTR1& info) {
+            // A device may be reported again (its secured answer came later):
+            // keep the latest report of each address and port.
+            auto it = std::find_if(found.begin(), found.end(), [&](const TInfoColetorVTR1& f) {
+                return f.EnderecoIP == info.EnderecoIP && f.Porta == info.Porta;
+            });
+            if (it != found.end()) {
+                *it = info;
+            } else {
+                found.push_back(info);
+            }
+        });
+    } catch (...) {
+        TComunicadorVTR1::Liberar();
+        throw;
+    }
+    TComunicadorVTR1::Liberar();
+    std::sort(found.begin(), found.end(), serialLess);
+    std::vector<Record> records;
+    for (const auto& info : found) records.push_back(present(opts, info));
+    WriteRecords(std::cout, opts.format, records);
+    if (opts.format == OutputFormat::Table) std::cout << found.size() << " equipamento(s)\n";
+    return 0;
+}
+
+// Reports of continuous discovery arrive on the listener thread; the main
+// thread prints them in arrival order.
+class ReportQueue {
+public:
+    void Push(TInfoColetorVTR1 info)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_items.push_back(std::move(info));
+    }
+    std::deque<TInfoColetorVTR1> Take()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        std::deque<TInfoColetorVTR1> out;
+        out.swap(m_items);
+        return out;
+    }
+
+private:
+    std::mutex m_lock;
+    std::deque<TInfoColetorVTR1> m_items;
+};
+
+std::string line(const GlobalOptions& opts, const Record& r, bool& headerDone)
+{
+    if (opts.format == OutputFormat::Json) return JsonObject(r) + "\n";
+    std::string text;
+    if (!headerDone && opts.format == OutputFormat::Csv) {
+        for (std::size_t i = 0; i < r.size(); ++i) text += (i ? "," : "") + r[i].key;
+        text += "\n";
+    }
+    headerDone = true;
+    const char* sep = opts.format == OutputFormat::Csv ? "," : "  ";
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        std::string cell = r[i].text;
+        if (opts.format == OutputFormat::Csv && cell.find_first_of(",\"") != std::string::npos) {
+            std::string q = "\"";
+            for (char c : cell) q += (c == '"') ? std::string("\"\"") : std::string(1, c);
+            cell = q + "\"";
+        }
+        text += (i ? sep : "") + cell;
+    }
+    return text + "\n";
+}
+
+int secondsOption(std::vector<std::string>& args)
+{
+    auto s = TakeOption(args, "--seconds");
+    return s ? ParseInt(*s, "seconds", 1, 86400 * 365) : 0;
+}
+
+int runMonitor(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    int seconds = secondsOption(args);
+    RejectUnknownOptions(args);
+    if (!args.empty()) throw UsageError("monitor takes no arguments besides --seconds");
+    InstallStopHandler();
+    TComunicadorVTR1& com = OpenCommunicator(opts);
+    ReportQueue queue;
+    com.DescobrirContinuamente([&](const TInfoColetorVTR1& info) { queue.Push(info); });
+    auto start = std::chrono::steady_clock::now();
+    auto nextRound = start + std::chrono::milliseconds(2000);
+    bool headerDone = false;
+    while (!StopRequested()) {
+        for (auto& info : queue.Take()) std::cout << line(opts, present(opts, info), headerDone) << std::flush;
+        auto now = std::chrono::steady_clock::now();
+        if (seconds > 0 && now - start >= std::chrono::seconds(seconds)) break;
+        if (now >= nextRound) {
+            com.RepetirDescoberta();
+            nextRound = now + std::chrono::milliseconds(2000);
+        }
+        SleepUnlessStopped(std::chrono::milliseconds(50));
+    }
+    com.DescobrirContinuamente({});
+    for (auto& info : queue.Take()) std::cout << line(opts, present(opts, info), headerDone);
+    TComunicadorVTR1::Liberar();
+    return 0;
+}
+
+std::string printable(const std::string& bytes)
+{
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            static const char* hex = "0123456789ABCDEF";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+Record notificationRecord(const TNotificacaoVTR1& n)
+{
+    std::string card;
+    static const char* hex = "0123456789ABCDEF";
+    for (std::uint8_t b : n.BytesCartao) {
+        card += hex[b >> 4];
+        card += hex[b & 15];
+    }
+    return {
+        TextField("ip", "IP", n.IP),
+        NumberField("type", "Tipo", n.Tipo),
+        TextField("text", "Texto", printable(n.Texto)),
+        NumberField("value", "Valor", n.Valor),
+        NumberField("reader", "Leitor", n.Leitor),
+        NumberField("reader_kind", "TipoLeitor", n.TipoLeitor),
+        NumberField("read_status", "StatusLeitura", n.StatusLeitura),
+        NumberField("code16", "Codigo16", n.Codigo16),
+        NumberField("code8", "Codigo8", n.Codigo8),
+        TextField("card", "Cartão", card),
+    };
+}
+
+class NotificationQueue {
+public:
+    void Push(NotificacaoPtr n)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_items.push_back(std::move(n));
+    }
+    std::deque<NotificacaoPtr> Take()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        std::deque<NotificacaoPtr> out;
+        out.swap(m_items);
+        return out;
+    }
+
+private:
+    std::mutex m_lock;
+    std::deque<NotificacaoPtr> m_items;
+};
+
+int runNotifications(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    int seconds = secondsOption(args);
+    RejectUnknownOptions(args);
+    if (args.size() != 1) throw UsageError("usage: notifications ADDR [--seconds N]");
+    DeviceAddress addr = ParseDeviceAddress(args[0]);
+    InstallStopHandler();
+    NotificationQueue queue;
+    auto conector = Connect(opts, addr);
+    conector->DefinirOnNotificacao([&](TConectorVTR1&, NotificacaoPtr n) { queue.Push(std::move(n)); });
+    // A device sends its notifications to the console that synchronised with
+    // it last.
+    WithFallbackKey(opts, *conector, [&] { conector->Sincronizar(3, 1); });
+    std::cerr << "Sincronizado com " << TextoEndereco(addr.ip, addr.port) << "; aguardando notificações.\n";
+    auto start = std::chrono::steady_clock::now();
+    bool headerDone = false;
+    while (!StopRequested()) {
+        for (auto& n : queue.Take()) std::cout << line(opts, notificationRecord(*n), headerDone) << std::flush;
+        if (seconds > 0 && std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds)) break;
+        SleepUnlessStopped(std::chrono::milliseconds(50));
+    }
+    conector->Finalizar();
+    for (auto& n : queue.Take()) std::cout << line(opts, notificationRecord(*n), headerDone);
+    return 0;
+}
+
+}  // namespace
+
+void RegisterDiscoveryCommands(std::vector<CommandInfo>& out)
+{
+    out.push_back({"discover", "discover",
+                   "one-shot discovery of every device on the local networks, extra networks and ports", runDiscover});
+    out.push_back({"monitor", "monitor [--seconds N]",
+                   "continuous discovery: a line for every report until interrupted or N seconds pass", runMonitor});
+    out.push_back({"notifications", "notifications ADDR [--seconds N]",
+                   "synchronise with a device and print each notification it sends", runNotifications});
+}
+
+}  // namespace zeda::cli
