@@ -154,7 +154,7 @@ std::string Process::Stderr()
     return m_errText;
 }
 
-CommandResult Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout)
+CommandResult RunCommand(const std::vector<std::string>& argv, std::chrono::milliseconds timeout)
 {
     Process p(argv);
     CommandResult result;

@@ -53,7 +53,7 @@ struct CommandResult {
 };
 
 // Runs a command to completion (killed after the time-out) and captures its output.
-CommandResult Run(const std::vector<std::string>& argv,
+CommandResult RunCommand(const std::vector<std::string>& argv,
                   std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // Runs a shell command line; throws std::runtime_error when it fails.

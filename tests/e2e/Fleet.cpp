@@ -1,0 +1,73 @@
+#include "tests/e2e/Fleet.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace zeda::e2e {
+
+SimulatedFleet::SimulatedFleet(const std::vector<std::string>& lines, const std::vector<std::string>& extraArgs,
+                               const DeviceNamespace* ns)
+{
+    static int counter = 0;
+    m_file = "/tmp/zeda-fleet-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".txt";
+    {
+        std::ofstream out(m_file);
+        for (const auto& l : lines) out << l << "\n";
+    }
+    std::vector<std::string> argv = {DevsimPath(), "--fleet-file", m_file, "--stdin-control"};
+    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+    if (ns) argv = ns->Inside(argv);
+    m_process = std::make_unique<Process>(argv);
+    if (!m_process->WaitForLine("ready", std::chrono::seconds(10))) {
+        throw std::runtime_error("zeda-devsim did not start: " + m_process->Stderr());
+    }
+}
+
+SimulatedFleet::~SimulatedFleet()
+{
+    m_process.reset();
+    unlink(m_file.c_str());
+}
+
+std::string SimulatedFleet::Control(const std::string& command)
+{
+    m_process->WriteLine(command);
+    auto answer = m_process->ReadLine(std::chrono::seconds(5));
+    if (!answer) throw std::runtime_error("no answer from zeda-devsim to: " + command);
+    return *answer;
+}
+
+std::string JsonValue(const std::string& object, const std::string& key)
+{
+    std::string needle = "\"" + key + "\": ";
+    auto pos = object.find(needle);
+    if (pos == std::string::npos) return "<absent>";
+    pos += needle.size();
+    if (object[pos] == '"') {
+        std::string out;
+        for (std::size_t i = pos + 1; i < object.size() && object[i] != '"'; ++i) {
+            if (object[i] == '\\' && i + 1 < object.size()) ++i;
+            out += object[i];
+        }
+        return out;
+    }
+    auto end = object.find_first_of(",}", pos);
+    return object.substr(pos, end - pos);
+}
+
+std::vector<std::string> JsonObjects(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::size_t pos = 0;
+    while ((pos = text.find('{', pos)) != std::string::npos) {
+        auto end = text.find('}', pos);
+        if (end == std::string::npos) break;
+        out.push_back(text.substr(pos, end - pos + 1));
+        pos = end + 1;
+    }
+    return out;
+}
+
+}  // namespace zeda::e2e
