@@ -214,9 +214,12 @@ void SimDevice::synchronise(const SecuredCommand& cmd, ByteSpan opened, const En
     } catch (const DatagramaDescartado&) {
         return;
     }
-    // Numbers only move forward, so nothing the device already accepted can be replayed.
-    m_lastPacket = std::max(m_lastPacket, consolePacket);
-    m_lastCommand = std::max(m_lastCommand, consoleCommand);
+    // The device's own numbers are the ones agreed: the console adopts them.
+    // Taking the console's numbers instead would make the command that
+    // triggered the synchronisation (already numbered by the console) look
+    // like one the device had seen, and it would never be answered.
+    (void)consolePacket;
+    (void)consoleCommand;
     m_console = from;
 
     Writer w;

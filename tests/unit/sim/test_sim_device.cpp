@@ -183,11 +183,18 @@ TEST_F(SimDeviceTest, SynchronisationThenSequencedCommand)
     r = open(out.at(0).data);
     EXPECT_EQ(r->LerU64Carga(), packet + 1);
     EXPECT_EQ(r->LerU64Carga(), command + 1);
-    // Numbers never move back: a console ahead of the device moves it forward.
+    // A console ahead of the device adopts the device's numbers, so the
+    // command it numbered before synchronising is still new to the device.
     out = device->receive(wire(sync(6, 500, 300)), kConsole);
     r = open(out.at(0).data);
-    EXPECT_EQ(r->LerU64Carga(), 500u);
-    EXPECT_EQ(r->LerU64Carga(), 300u);
+    EXPECT_EQ(r->LerU64Carga(), packet + 1);
+    EXPECT_EQ(r->LerU64Carga(), command + 1);
+    TComandoVTR1 pending = sequenced(15, packet + 2, command + 2);
+    pending.AdicionarWord(1);
+    pending.AdicionarWord(0);
+    out = device->receive(wire(pending), kConsole);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(open(out[0].data)->Identificador(), command + 2);
 }
 
 TEST_F(SimDeviceTest, StaleCommandsAreIgnoredAndRetransmissionsGetTheCachedAnswer)
