@@ -54,7 +54,11 @@ void TRetransmissor::Falhou()
 
 void TRetransmissor::RegistrarResposta()
 {
-    const std::int64_t medido = m_relogio.AgoraMs() - PrimeiroEnvio;
+    // Measured from the latest transmission: counted from the first, a lost
+    // datagram would pass for a slow device, and the next schedules would
+    // start with a long wait and as few as one attempt, so a network that
+    // loses a datagram now and then would make commands fail.
+    const std::int64_t medido = m_relogio.AgoraMs() - UltimoEnvio;
     TempoMedido = static_cast<int>(std::min<std::int64_t>(medido, Prazo - 1));
 }
 

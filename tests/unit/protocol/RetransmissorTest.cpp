@@ -58,13 +58,17 @@ TEST(Agenda, TempoMedidoLimitadoAoPrazo)
     r.RegistrarResposta();
     EXPECT_EQ(r.TempoMedido, 30);
 
-    // Measured from the first transmission of the schedule, capped below the
-    // current wait.
+    // Measured from the latest transmission, so a lost datagram does not
+    // pass for a slow device; capped below the current wait.
+    r.Configurar(1000);
     r.MarcarEnvio();
     relogio.Avancar(60);
     r.Falhou();
     r.MarcarEnvio();
-    relogio.Avancar(500);
+    relogio.Avancar(20);
+    r.RegistrarResposta();
+    EXPECT_EQ(r.TempoMedido, 20);
+    relogio.Avancar(480);
     r.RegistrarResposta();
     EXPECT_EQ(r.TempoMedido, 99);
 }
