@@ -187,8 +187,13 @@ void TRedeMemoria::Conectar(Ipv4 ip, std::uint16_t porta, ReceptorPar receptor)
 
 void TRedeMemoria::Desconectar(Ipv4 ip, std::uint16_t porta)
 {
-    std::lock_guard<std::mutex> g(m_lock);
+    std::unique_lock<std::mutex> g(m_lock);
     m_pares.erase({ip, porta});
+    const auto chave = std::make_pair(ip, porta);
+    m_entregasFim.wait(g, [&] {
+        return std::none_of(m_entregasPares.begin(), m_entregasPares.end(),
+                            [&](const auto& e) { return e.first == chave && e.second != std::this_thread::get_id(); });
+    });
 }
 
 void TRedeMemoria::EnviarDe(Ipv4 ip, std::uint16_t porta, Ipv4 destino, std::uint16_t portaDestino, Bytes dados)
@@ -342,14 +347,20 @@ void TRedeMemoria::entregar(const Destinatario& alvo, const TDatagramaUdp& datag
 {
     TDatagramaUdp d = datagrama;
     if (alvo.Servidor == 0) {
+        const auto chave = std::make_pair(alvo.IP, alvo.Porta);
+        const auto entrega = std::make_pair(chave, std::this_thread::get_id());
         ReceptorPar receptor;
         {
             std::lock_guard<std::mutex> g(m_lock);
-            const auto it = m_pares.find({alvo.IP, alvo.Porta});
+            const auto it = m_pares.find(chave);
             if (it == m_pares.end()) return;
             receptor = it->second;
+            m_entregasPares.push_back(entrega);
         }
         receptor(d);
+        std::lock_guard<std::mutex> g(m_lock);
+        m_entregasPares.erase(std::find(m_entregasPares.begin(), m_entregasPares.end(), entrega));
+        m_entregasFim.notify_all();
         return;
     }
     TServidorMemoria* servidor = nullptr;

@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <condition_variable>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,8 @@ public:
     // A peer bound to (ip, porta); `receptor` gets every datagram for it (the
     // datagram's IP and Porta are the sender's). Throws EPortaEmUso when taken.
     void Conectar(Ipv4 ip, std::uint16_t porta, ReceptorPar receptor);
+    // Unbinds a peer; waits until a delivery to it running on another thread
+    // has ended, so its receive function may be destroyed afterwards.
     void Desconectar(Ipv4 ip, std::uint16_t porta);
     // Sends a datagram from a peer.
     void EnviarDe(Ipv4 ip, std::uint16_t porta, Ipv4 destino, std::uint16_t portaDestino, Bytes dados);
@@ -91,6 +95,9 @@ private:
     std::map<std::uint16_t, std::vector<SocketConsole>> m_console;
     std::map<Ipv4, Mac> m_macs;
     std::map<std::uint64_t, TServidorMemoria*> m_servidores;
+    // Deliveries to peers in progress, by peer and thread.
+    std::vector<std::pair<std::pair<Ipv4, std::uint16_t>, std::thread::id>> m_entregasPares;
+    std::condition_variable m_entregasFim;
     std::uint64_t m_proximoServidor = 1;
     std::uint16_t m_proximaEfemera = 40000;
 };

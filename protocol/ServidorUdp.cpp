@@ -27,7 +27,9 @@ namespace {
 
 std::string textoErro(int erro)
 {
-    return std::strerror(erro);
+    // The GNU strerror_r: reentrant, returns the text (maybe not in `buffer`).
+    std::array<char, 256> buffer{};
+    return ::strerror_r(erro, buffer.data(), buffer.size());
 }
 
 // Owns one file descriptor.

@@ -110,7 +110,6 @@ void TConectorVTR1::Finalizar()
     m_iniciado = false;
     // The last capture takes the communicator with it.
     m_captura.reset();
-    m_filaNotificacoes.Limpar();
     m_parando = false;
 }
 

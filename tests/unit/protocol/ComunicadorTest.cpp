@@ -263,7 +263,7 @@ struct SocketTeste {
         sockaddr_in sin{};
         sin.sin_family = AF_INET;
         sin.sin_addr.s_addr = IP("127.0.0.1");
-        ::bind(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin), 0);
         socklen_t tam = sizeof sin;
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&sin), &tam);
         porta = ntohs(sin.sin_port);

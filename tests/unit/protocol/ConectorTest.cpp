@@ -28,6 +28,7 @@ std::string mensagemDe(const std::function<void()>& f)
 std::vector<std::int64_t> instantes(const std::vector<ComandoRecebido>& cs)
 {
     std::vector<std::int64_t> t;
+    t.reserve(cs.size());
     for (const ComandoRecebido& c : cs)
         t.push_back(c.Quando);
     return t;
