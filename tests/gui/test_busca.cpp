@@ -30,7 +30,7 @@ TConfiguracaoGeralZEDA sampleSettings()
 // a table on the next turn of the event loop.
 class BuscaTest : public ::testing::Test {
 protected:
-    explicit BuscaTest(TConfiguracaoGeralZEDA config = sampleSettings()) : m_dialog(config)
+    BuscaTest() : m_dialog(sampleSettings())
     {
         m_dialog.setResolver([this](const QString& name, QObject* context, std::function<void(const QString&)> done) {
             const auto found = m_names.find(name);

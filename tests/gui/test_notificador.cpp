@@ -52,6 +52,7 @@ protected:
 TEST_F(NotificadorTest, TimerDeliversPostsOfTwoThreadsInQueueOrder)
 {
     constexpr int perThread = 500;
+    constexpr std::size_t total = 2 * perThread;
     // Thread t posts kinds t*1000 + 0..perThread-1 in order.
     auto post = [this](int t) {
         for (int i = 0; i < perThread; ++i)
@@ -63,7 +64,7 @@ TEST_F(NotificadorTest, TimerDeliversPostsOfTwoThreadsInQueueOrder)
     b.join();
     EXPECT_TRUE(m_received.empty());  // nothing is delivered on the posting threads
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_received.size() == 2 * perThread; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_received.size() == total; }, 5000));
     int next[3] = {0, 0, 0};
     for (int kind : kinds()) {
         const int t = kind / 1000;

@@ -10,9 +10,11 @@
 
 #include <QString>
 
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 class QWidget;
 
@@ -29,6 +31,21 @@ void setMessageHook(MessageHook hook);
 // Shows the message of an exception that reached a window handler; the
 // window stays usable. Messages are taken as UTF-8.
 void showException(const std::exception_ptr& error);
+
+// Wraps a window handler for connect(): an exception it throws ends in
+// showException instead of crossing the toolkit's event loop, which Qt does
+// not support. The wrapper takes the signal's arguments the handler accepts.
+template <class F> auto guarded(F handler)
+{
+    return [handler = std::move(handler)](auto&&... args) requires std::invocable<F&, decltype(args)...>
+    {
+        try {
+            handler(std::forward<decltype(args)>(args)...);
+        } catch (...) {
+            showException(std::current_exception());
+        }
+    };
+}
 
 // The system's message format (Format) over a translated pattern.
 QString formatMessage(const QString& pattern, std::initializer_list<FormatArg> args);
