@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "sim/device/ControlShow.h"
 #include "sim/device/FleetSpec.h"
 
 namespace zeda::sim {
@@ -37,11 +38,6 @@ std::string addressText(const SimDevice& d)
     std::string s = IPParaTexto(d.profile().ip);
     if (d.profile().port != PORTA_COMANDOS) s += ":" + std::to_string(d.profile().port);
     return s;
-}
-
-std::string endpointText(const Endpoint& e)
-{
-    return IPParaTexto(e.ip) + ":" + std::to_string(e.port);
 }
 
 // "all", "A.B.C.D" (every device at that address) or "A.B.C.D:P".
@@ -105,28 +101,13 @@ Bytes hexPayload(std::string_view text)
     return out;
 }
 
-std::string describe(const SimDevice& d)
+std::string helpLine()
 {
-    const DeviceProfile& p = d.profile();
-    const DeviceCounters& c = d.counters();
-    std::ostringstream s;
-    s << "ip=" << IPParaTexto(p.ip) << " port=" << p.port << " serial=" << SerieParaTexto(p.serial)
-      << " model=" << modelName(p.model) << " version=" << p.version
-      << " mode=" << (p.mode == DeviceMode::BootLoader ? "boot" : "app")
-      << " key=" << (p.hasDefaultKey() ? "default" : "own")
-      << " console=" << (d.console() ? endpointText(*d.console()) : "-") << " packet=" << d.lastPacket()
-      << " command=" << d.lastCommand() << " pending=" << d.pendingNotifications() << " received=" << c.received
-      << " answered=" << c.answered << " repeats=" << c.repeatsAnswered << " sent=" << c.notificationsSent
-      << " resent=" << c.notificationsResent << " acked=" << c.notificationsAcked
-      << " expired=" << c.notificationsExpired << " delay=" << p.faults.delayMs << " drop=" << p.faults.dropPercent
-      << " dup=" << p.faults.dupPercent << " silent=" << (p.faults.silent ? "on" : "off");
-    return s.str();
+    return "ok commands: list | show DEV [" + std::string(sectionNames()) +
+           "] | notify DEV|all TYPE [HEX|-] | silent DEV|all on|off | drop DEV|all PCT | dup DEV|all PCT | "
+           "delay DEV|all MS | mode DEV|all app|boot | restart DEV|all | set DEV|all key=value... | "
+           "turnstile DEV|all pass1|pass2|unauth1|unauth2 [N] | quit  (DEV = A.B.C.D or A.B.C.D:PORT)";
 }
-
-const char* const kHelp =
-    "ok commands: list | show DEV | notify DEV|all TYPE [HEX|-] | silent DEV|all on|off | drop DEV|all PCT | "
-    "dup DEV|all PCT | delay DEV|all MS | mode DEV|all app|boot | restart DEV|all | set DEV|all key=value... | "
-    "quit  (DEV = A.B.C.D or A.B.C.D:PORT)";
 
 }  // namespace
 
@@ -149,7 +130,7 @@ ControlReply ControlInterpreter::execute(std::string_view line)
         return ControlReply{"ok " + std::to_string(devices.size())};
     };
     try {
-        if (cmd == "help") return {kHelp};
+        if (cmd == "help") return {helpLine()};
         if (cmd == "quit") return {"ok bye", true};
         if (cmd == "list") {
             std::string out = "ok " + std::to_string(m_fleet.size());
@@ -159,7 +140,23 @@ ControlReply ControlInterpreter::execute(std::string_view line)
         }
         if (cmd == "show") {
             need(2);
-            return {"ok " + describe(selectOne(m_fleet, w[1]))};
+            SimDevice& d = selectOne(m_fleet, w[1]);
+            if (w.size() > 2) return {"ok " + describeSection(d, w[2])};
+            return {"ok " + describeDevice(d)};
+        }
+        if (cmd == "turnstile") {
+            need(3);
+            const std::string_view what = w[2];
+            if (what != "pass1" && what != "pass2" && what != "unauth1" && what != "unauth2") {
+                throw CommandError("expected pass1, pass2, unauth1 or unauth2");
+            }
+            const int times = w.size() > 3 ? number(w[3], 1000000) : 1;
+            const bool direction2 = what.back() == '2';
+            const bool authorised = what.starts_with("pass");
+            return forEach(w[1], [&](SimDevice& d) {
+                for (int i = 0; i < times; ++i)
+                    registerPassage(d.state(), direction2, authorised);
+            });
         }
         if (cmd == "notify") {
             need(3);
@@ -228,11 +225,14 @@ ControlReply ControlInterpreter::execute(std::string_view line)
                 DeviceProfile p = d->profile();
                 for (const auto& [k, v] : fields)
                     applyField(p, k, v);
-                const DeviceMode mode = p.mode;
-                p.mode = d->profile().mode;
-                d->profile() = p;
-                d->setKey(p.key);
-                d->setMode(mode);
+                d->applyProfile(std::move(p));
+                // A status word given here shows at once, whatever the device made of it since power-on.
+                for (const auto& field : fields) {
+                    if (field.first.size() == 7 && field.first.starts_with("status")) {
+                        const int n = field.first[6] - '0';
+                        d->state().status[static_cast<std::size_t>(n - 1)] = d->profile().powerOnStatus(n);
+                    }
+                }
             }
             return {"ok " + std::to_string(devices.size())};
         }
@@ -240,6 +240,8 @@ ControlReply ControlInterpreter::execute(std::string_view line)
     } catch (const CommandError& e) {
         return {std::string("err ") + e.what()};
     } catch (const FleetError& e) {
+        return {std::string("err ") + e.what()};
+    } catch (const UnknownSection& e) {
         return {std::string("err ") + e.what()};
     }
 }

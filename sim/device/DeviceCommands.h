@@ -1,17 +1,17 @@
 #pragma once
 
 // The device command table: which (format, code) pairs a simulated device
-// understands and how it answers them. Adding a command is adding one row and
-// one function in DeviceCommands.cpp. Called on the fleet's thread only.
+// understands and how it answers them. Adding a command is adding one row in
+// DeviceCommands.cpp and one function in the Commands*.cpp file of its group
+// (declared in CommandHandlers.h). Called on the fleet's thread only.
 
 #include <cstdint>
 #include <string_view>
 
 #include "protocol/wire/Codec.h"
+#include "sim/device/SimDevice.h"
 
 namespace zeda::sim {
-
-class SimDevice;
 
 // Formats as the console numbers them.
 inline constexpr std::uint8_t FORMATO_LIMPO = 1;
@@ -24,11 +24,17 @@ inline constexpr std::uint8_t FORMATO_BOOT = 10;
 inline constexpr std::uint16_t SEM_RESPOSTA = 0xFFFF;
 
 struct CommandCall {
+    CommandCall(SimDevice& d, Reader& p, Writer& w, std::uint16_t code) : device(d), params(p), payload(w), replyCode(code)
+    {
+    }
+
     SimDevice& device;
     Reader& params;
     Writer& payload;
     // Clear and boot-loader answers carry a code; it starts as the command's code.
     std::uint16_t replyCode;
+    // Set by a command that restarts the device once its answer has left.
+    AfterAnswer after = AfterAnswer::Nothing;
 };
 
 // Returns the status of a format-5 answer (0 success, 1 parameter error,

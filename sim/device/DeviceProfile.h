@@ -1,11 +1,15 @@
 #pragma once
 
-// Everything that describes one simulated device: identity, network
-// settings, key, configurations, status words, mode and the faults a test
-// wants it to show. A plain value; the fleet file and the generator fill it.
+// Everything that describes one simulated device as it powers on and keeps
+// across restarts: identity, network settings and server entries, key,
+// numeric configurations (current and permanent values), power-on status
+// words, PINs, stored named options, tables, the bench wiring of its inputs,
+// and the faults a test wants it to show. A plain value; the fleet file and
+// the generator fill it, the device's commands change its permanent parts.
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,19 +23,32 @@ namespace zeda::sim {
 inline constexpr std::uint16_t ORIGEM_APLICACAO = 1;
 inline constexpr std::uint16_t ORIGEM_BOOT_LOADER = 20;
 
-inline constexpr int NUM_CONFIGURACOES = 16;
+// The most configurations any model has (models 4, 5, 7 and 8; the others have 16).
+inline constexpr int NUM_CONFIGURACOES = 20;
+inline constexpr int NUM_CONFIGURACOES_BASE = 16;
 inline constexpr int NUM_STATUS = 4;
+inline constexpr int NUM_SERVIDORES = 3;
+inline constexpr int NUM_PINS = 4;
 
 // Model names by code 1..8; an empty view for any other code.
 std::string_view modelName(unsigned code);
 // A model given by code ("3") or by name ("VT-R3", any letter case); 0 when unknown.
 unsigned modelFromText(std::string_view text);
+// Models 4, 5, 7 and 8: named options for capture, more configurations.
+bool isSetB(unsigned model);
+// How many numeric configurations (1..n) the model has.
+int configCount(unsigned model);
 
 enum class DeviceMode { Application, BootLoader };
 
 struct ConfigValue {
-    std::uint16_t value = 0;
-    std::uint16_t defaultValue = 0;
+    std::uint16_t value = 0;         // in force now
+    std::uint16_t defaultValue = 0;  // the permanent value, back in force after a restart
+};
+
+struct ServerEntry {
+    Ipv4 ip = 0;
+    Mac mac{};
 };
 
 // Faults applied by the server around the device logic.
@@ -53,14 +70,23 @@ struct DeviceProfile {
     std::uint16_t cpu = 1;
     Mac mac{};
     Ipv4 mask = 0;
-    Ipv4 gateway = 0;
-    Ipv4 serverIp = 0;
-    Mac serverMac{};
+    Ipv4 gateway = 0;  // 0: none
+    // Entry 0 is the one the network settings report.
+    std::array<ServerEntry, NUM_SERVIDORES> servers{};
     Chave key = CHAVE_PADRAO;
-    // Index 0 is configuration 1.
+    // Index 0 is configuration 1; models with 16 configurations ignore the rest.
     std::array<ConfigValue, NUM_CONFIGURACOES> configs{};
-    // Index 0 is status word 1.
-    std::array<std::uint16_t, NUM_STATUS> status{};
+    // Status words at power-on, index 0 is word 1; nothing = the model's usual value.
+    std::array<std::optional<std::uint16_t>, NUM_STATUS> status{};
+    // Input lines held high by the bench, bit n = sensor n (outputs add to them, see DeviceState).
+    std::uint32_t inputs = 0;
+    // Programmed PINs by kind 0..3.
+    std::array<std::string, NUM_PINS> pins{};
+    // Stored (permanent) values of named options, by the option's own name;
+    // options absent here have their catalogue default.
+    std::map<std::string, std::string> options;
+    // Tables received whole, by table number.
+    std::map<std::uint16_t, Bytes> tables;
     DeviceMode mode = DeviceMode::Application;
     // False makes the device ignore the secured probe, as firmware without it would.
     bool answersProbe = true;
@@ -70,6 +96,8 @@ struct DeviceProfile {
 
     bool hasDefaultKey() const { return ChavesIguais(key, CHAVE_PADRAO); }
     std::uint16_t origin() const { return mode == DeviceMode::BootLoader ? ORIGEM_BOOT_LOADER : ORIGEM_APLICACAO; }
+    // Status word n (1..4) as the device shows it right after power-on.
+    std::uint16_t powerOnStatus(int n) const;
 };
 
 // A profile for the given address with every other field at its default:
@@ -77,7 +105,7 @@ struct DeviceProfile {
 // from the address.
 DeviceProfile defaultProfile(Ipv4 ip);
 
-// The factory value of configuration n (1..16).
+// The factory value of configuration n (1..20).
 std::uint16_t defaultConfigValue(int n);
 
 }  // namespace zeda::sim

@@ -8,6 +8,8 @@ Fleet::Fleet(const Clock& clock, DeviceTiming timing) : m_clock(clock), m_timing
 {
 }
 
+Fleet::~Fleet() = default;
+
 SimDevice& Fleet::add(DeviceProfile profile)
 {
     const std::uint64_t key = keyOf(profile.ip, profile.port);
@@ -20,7 +22,24 @@ SimDevice& Fleet::add(DeviceProfile profile)
     m_byEndpoint.emplace(key, raw);
     m_addresses.insert(raw->profile().ip);
     m_byPort[raw->profile().port].push_back(raw);
+    raw->setRegistry(this);
     return *raw;
+}
+
+bool Fleet::addressFree(const SimDevice& device, Ipv4 ip) const
+{
+    const SimDevice* holder = find(ip, device.profile().port);
+    return holder == nullptr || holder == &device;
+}
+
+void Fleet::addressChanged(SimDevice& device, Ipv4 oldIp)
+{
+    const std::uint16_t port = device.profile().port;
+    m_byEndpoint.erase(keyOf(oldIp, port));
+    m_byEndpoint.emplace(keyOf(device.profile().ip, port), &device);
+    const auto old = m_addresses.find(oldIp);
+    if (old != m_addresses.end()) m_addresses.erase(old);
+    m_addresses.insert(device.profile().ip);
 }
 
 SimDevice* Fleet::find(Ipv4 ip, std::uint16_t port) const

@@ -16,9 +16,13 @@
 
 namespace zeda::sim {
 
-class Fleet {
+// Devices that take a new address (ConfigurarIP) are indexed under it at once.
+class Fleet : private AddressRegistry {
 public:
     Fleet(const Clock& clock, DeviceTiming timing = {});
+    ~Fleet() override;
+    Fleet(const Fleet&) = delete;
+    Fleet& operator=(const Fleet&) = delete;
 
     // Throws FleetError when a device already sits at that address and port.
     SimDevice& add(DeviceProfile profile);
@@ -39,13 +43,16 @@ public:
     std::span<SimDevice* const> recipients(const Endpoint& to) const;
 
 private:
+    bool addressFree(const SimDevice& device, Ipv4 ip) const override;
+    void addressChanged(SimDevice& device, Ipv4 oldIp) override;
+
     static std::uint64_t keyOf(Ipv4 ip, std::uint16_t port) { return (static_cast<std::uint64_t>(ip) << 16) | port; }
 
     const Clock& m_clock;
     DeviceTiming m_timing;
     std::vector<std::unique_ptr<SimDevice>> m_devices;
     std::unordered_map<std::uint64_t, SimDevice*> m_byEndpoint;
-    std::unordered_set<Ipv4> m_addresses;
+    std::unordered_multiset<Ipv4> m_addresses;  // one entry per device
     std::map<std::uint16_t, std::vector<SimDevice*>> m_byPort;
 };
 

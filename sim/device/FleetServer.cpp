@@ -200,7 +200,9 @@ void FleetServer::receiveFrom(Socket& socket)
         }
         const Endpoint from{peer.sin_addr.s_addr, ntohs(peer.sin_port)};
         const ByteSpan data(m_receiveBuffer.data(), static_cast<std::size_t>(len));
-        const std::span<SimDevice* const> devices = m_fleet.recipients({destination, socket.fleetPort});
+        const std::span<SimDevice* const> found = m_fleet.recipients({destination, socket.fleetPort});
+        m_recipients.assign(found.begin(), found.end());
+        const std::vector<SimDevice*>& devices = m_recipients;
         const bool broadcast = devices.size() != 1 || devices.front()->profile().ip != destination;
         if (m_options.verbose) {
             std::fprintf(stderr, "in  %s:%u -> %s:%u %zd bytes, %zu device(s)\n", IPParaTexto(from.ip).c_str(),

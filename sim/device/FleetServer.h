@@ -104,6 +104,9 @@ private:
     bool m_stopped = false;
     ServerStats m_stats;
     Bytes m_receiveBuffer;
+    // Recipients of the datagram being handled: a copy, since a device that
+    // changes its address changes the fleet's index meanwhile.
+    std::vector<SimDevice*> m_recipients;
 };
 
 }  // namespace zeda::sim

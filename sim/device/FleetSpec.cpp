@@ -232,10 +232,24 @@ void applyField(DeviceProfile& p, std::string_view key, std::string_view value)
         p.mask = address(key, value);
     } else if (key == "gateway") {
         p.gateway = address(key, value);
-    } else if (key == "server") {
-        p.serverIp = address(key, value);
-    } else if (key == "servermac") {
-        p.serverMac = hexBytes<6>(key, value, true);
+    } else if (key == "server" || key == "servermac" || suffixNumber(key, "server") ||
+               suffixNumber(key, "servermac")) {
+        const bool isMac = key.starts_with("servermac");
+        const std::size_t index = key.size() == (isMac ? 9u : 6u) ? 0 : static_cast<std::size_t>(key.back() - '0');
+        if (key.size() > (isMac ? 10u : 7u) || index >= NUM_SERVIDORES) fail(key, value, "server entries are 0 to 2");
+        if (isMac) {
+            p.servers[index].mac = hexBytes<6>(key, value, true);
+        } else {
+            p.servers[index].ip = address(key, value);
+        }
+    } else if (key == "inputs") {
+        p.inputs = static_cast<std::uint32_t>(number(key, value, 0xFFFFFF));
+    } else if (key.starts_with("opt.")) {
+        if (key.size() == 4 || value.size() > 255) fail(key, value, "option name or value missing or too long");
+        p.options[std::string(key.substr(4))] = std::string(value);
+    } else if (const auto pin = suffixNumber(key, "pin")) {
+        if (*pin >= NUM_PINS || value.size() > 31) fail(key, value, "PINs are 0 to 3, at most 31 characters");
+        p.pins[static_cast<std::size_t>(*pin)] = std::string(value);
     } else if (key == "key") {
         p.key = value == "default" ? CHAVE_PADRAO : hexBytes<16>(key, value, false);
     } else if (key == "password") {
@@ -265,7 +279,7 @@ void applyField(DeviceProfile& p, std::string_view key, std::string_view value)
     } else if (key == "silent") {
         p.faults.silent = flag(key, value);
     } else if (const auto n = suffixNumber(key, "cfg")) {
-        if (*n < 1 || *n > NUM_CONFIGURACOES) fail(key, value, "configurations are 1 to 16");
+        if (*n < 1 || *n > NUM_CONFIGURACOES) fail(key, value, "configurations are 1 to 20");
         ConfigValue& c = p.configs[static_cast<std::size_t>(*n - 1)];
         const std::size_t slash = value.find('/');
         c.value = static_cast<std::uint16_t>(number(key, value.substr(0, slash), 0xFFFF));
@@ -367,7 +381,7 @@ std::vector<DeviceProfile> generateFleet(const GenerateOptions& o, const std::ve
         p.cpu = static_cast<std::uint16_t>(1 + random.below(3));
         p.mask = networkOrder(mask);
         p.gateway = networkOrder(base + 1);
-        p.serverIp = networkOrder(base + 1);
+        p.servers[0].ip = networkOrder(base + 1);
         if (random.percent(o.bootLoaderPercent)) p.mode = DeviceMode::BootLoader;
         if (random.percent(o.protectedPercent)) p.key = DerivarChave(o.password);
         out.push_back(std::move(p));

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "protocol/wire/EComunicadorVTR1.h"
 #include "protocol/wire/TRespostaVTR1.h"
 #include "sim/device/DeviceCommands.h"
+#include "sim/device/DeviceOptions.h"
 
 namespace zeda::sim {
 
@@ -66,6 +68,7 @@ SimDevice::SimDevice(DeviceProfile profile, const Clock& clock, DeviceTiming tim
     : m_profile(std::move(profile)), m_clock(clock), m_timing(timing),
       m_key(std::make_unique<TDateFormatBuilder>(ByteSpan(m_profile.key))), m_random(seedFor(m_profile))
 {
+    powerOn();
 }
 
 SimDevice::~SimDevice() = default;
@@ -77,6 +80,17 @@ void SimDevice::restart()
     m_lastCommand = 0;
     m_cached.reset();
     m_pending.clear();
+    for (ConfigValue& c : m_profile.configs)
+        c.value = c.defaultValue;
+    powerOn();
+}
+
+void SimDevice::powerOn()
+{
+    m_state = DeviceState{};
+    for (int n = 1; n <= NUM_STATUS; ++n)
+        m_state.status[static_cast<std::size_t>(n - 1)] = m_profile.powerOnStatus(n);
+    OptionSet(m_profile, m_state).restart();
 }
 
 void SimDevice::setMode(DeviceMode mode)
@@ -90,6 +104,51 @@ void SimDevice::setKey(const Chave& key)
 {
     m_profile.key = key;
     m_key->DefinirChave(ByteSpan(key));
+}
+
+void SimDevice::applyProfile(DeviceProfile profile)
+{
+    const DeviceMode mode = profile.mode;
+    profile.mode = m_profile.mode;
+    const DeviceProfile old = std::exchange(m_profile, std::move(profile));
+    setKey(m_profile.key);
+    for (int n = 1; n <= NUM_STATUS; ++n) {
+        const auto i = static_cast<std::size_t>(n - 1);
+        if (old.status[i] != m_profile.status[i] || old.model != m_profile.model) {
+            m_state.status[i] = m_profile.powerOnStatus(n);
+        }
+    }
+    if (old.options != m_profile.options || old.model != m_profile.model) {
+        OptionSet(m_profile, m_state).restart();
+    }
+    setMode(mode);
+}
+
+bool SimDevice::changeAddress(Ipv4 ip)
+{
+    if (ip == m_profile.ip) return true;
+    if (m_registry && !m_registry->addressFree(*this, ip)) return false;
+    const Ipv4 old = m_profile.ip;
+    m_profile.ip = ip;
+    if (m_registry) m_registry->addressChanged(*this, old);
+    return true;
+}
+
+void SimDevice::finish(AfterAnswer action)
+{
+    switch (action) {
+    case AfterAnswer::Nothing:
+        break;
+    case AfterAnswer::Restart:
+        restart();
+        break;
+    case AfterAnswer::EnterBootLoader:
+        setMode(DeviceMode::BootLoader);
+        break;
+    case AfterAnswer::LeaveBootLoader:
+        setMode(DeviceMode::Application);
+        break;
+    }
 }
 
 std::vector<Datagram> SimDevice::receive(ByteSpan data, const Endpoint& from)
@@ -125,7 +184,7 @@ void SimDevice::receiveClear(ByteSpan data, const Endpoint& from, std::uint8_t f
     if (!entry) return;
     Reader params(data, 4);
     Writer payload;
-    CommandCall call{*this, params, payload, code};
+    CommandCall call(*this, params, payload, code);
     try {
         if (entry->handler(call) != STATUS_OK) return;
     } catch (const DatagramaDescartado&) {
@@ -136,6 +195,7 @@ void SimDevice::receiveClear(ByteSpan data, const Endpoint& from, std::uint8_t f
     w.EscreverU16(call.replyCode);
     w.EscreverBytes(payload.Buffer());
     out.push_back({from, w.Extrair()});
+    finish(call.after);
 }
 
 void SimDevice::receiveSecured(ByteSpan data, const Endpoint& from, std::vector<Datagram>& out)
@@ -240,12 +300,14 @@ void SimDevice::bySerial(const SecuredCommand& cmd, ByteSpan opened, const Endpo
     if (!entry) return;
     Reader params(opened, cmd.paramsOffset + m_profile.serial.size());
     Writer payload;
-    CommandCall call{*this, params, payload, cmd.code};
+    CommandCall call(*this, params, payload, cmd.code);
     try {
         if (entry->handler(call) != STATUS_OK) return;
     } catch (const DatagramaDescartado&) {
         return;
     }
+    // A device that just took a new address answers from it: the server
+    // sends from the address in the profile when the datagram leaves.
     Writer w;
     w.EscreverU16(PACOTE_SEGURO);
     w.EscreverU16(SUB_RESP_SERIE);
@@ -254,6 +316,7 @@ void SimDevice::bySerial(const SecuredCommand& cmd, ByteSpan opened, const Endpo
     w.EscreverU16(cmd.code);
     w.EscreverBytes(payload.Buffer());
     out.push_back({from, seal(w, *m_key)});
+    finish(call.after);
 }
 
 // Every transmission of a sequenced command carries a fresh packet number and
@@ -281,15 +344,18 @@ void SimDevice::sequenced(const SecuredCommand& cmd, ByteSpan opened, const Endp
 
     std::uint16_t status = STATUS_COMANDO_INVALIDO;
     Writer payload;
+    Reader params(opened, cmd.paramsOffset);
+    CommandCall call(*this, params, payload, cmd.code);
     if (const CommandEntry* entry = findCommand(FORMATO_SEQUENCIA, cmd.code)) {
-        Reader params(opened, cmd.paramsOffset);
-        CommandCall call{*this, params, payload, cmd.code};
         try {
             status = entry->handler(call);
         } catch (const DatagramaDescartado&) {
             status = STATUS_ERRO_PARAMETRO;
         }
-        if (status != STATUS_OK) payload = Writer();
+        if (status != STATUS_OK) {
+            payload = Writer();
+            call.after = AfterAnswer::Nothing;
+        }
     }
     Writer w;
     w.EscreverU16(PACOTE_SEGURO);
@@ -299,9 +365,11 @@ void SimDevice::sequenced(const SecuredCommand& cmd, ByteSpan opened, const Endp
     w.EscreverU64(command);
     w.EscreverU16(status);
     w.EscreverBytes(payload.Buffer());
+    // Sealed with the key in force now, so a key change is answered under the new key.
     Bytes sealed = seal(w, *m_key);
     m_cached = CachedAnswer{command, from, sealed};
     out.push_back({from, std::move(sealed)});
+    finish(call.after);
 }
 
 void SimDevice::acknowledged(const SecuredCommand& cmd)

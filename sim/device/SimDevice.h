@@ -15,6 +15,7 @@
 #include "protocol/wire/Codec.h"
 #include "sim/device/Clock.h"
 #include "sim/device/DeviceProfile.h"
+#include "sim/device/DeviceState.h"
 #include "sim/device/Random.h"
 
 namespace zeda::sim {
@@ -57,6 +58,21 @@ struct SecuredCommand {
     std::size_t paramsOffset = 0;
 };
 
+// What a device does once the answer to a command has left: a command that
+// restarts the device still answers first.
+enum class AfterAnswer { Nothing, Restart, EnterBootLoader, LeaveBootLoader };
+
+class SimDevice;
+
+// Where a device's address is indexed (the fleet): asked before the device
+// takes a new address and told afterwards. Called on the fleet's thread.
+class AddressRegistry {
+public:
+    virtual ~AddressRegistry() = default;
+    virtual bool addressFree(const SimDevice& device, Ipv4 ip) const = 0;
+    virtual void addressChanged(SimDevice& device, Ipv4 oldIp) = 0;
+};
+
 class SimDevice {
 public:
     SimDevice(DeviceProfile profile, const Clock& clock, DeviceTiming timing = {});
@@ -76,16 +92,30 @@ public:
     // console has synchronised yet (nothing is sent then).
     std::optional<std::uint64_t> notify(std::uint16_t type, ByteSpan payload, std::vector<Datagram>& out);
 
-    // A restart: the session (sequence numbers, cached answer, console,
-    // pending notifications) is forgotten; the profile stays.
+    // A restart is a reboot: the session (sequence numbers, cached answer,
+    // console, pending notifications) is forgotten, configurations and
+    // options set until restart go back to their permanent values, and the
+    // running state (outputs, display, status words ...) starts afresh from
+    // the profile.
     void restart();
     void setMode(DeviceMode mode);
     void setKey(const Chave& key);
+    // Replaces the profile at run time (control "set"): a new key is used at
+    // once, changed power-on status words take effect now, a change of mode
+    // restarts the device.
+    void applyProfile(DeviceProfile profile);
+    // Takes a new address; false (nothing changes) when the registry says
+    // another device on the same port holds it.
+    bool changeAddress(Ipv4 ip);
+    void setRegistry(AddressRegistry* registry) { m_registry = registry; }
 
     const DeviceProfile& profile() const { return m_profile; }
     DeviceProfile& profile() { return m_profile; }
     const DeviceCounters& counters() const { return m_counters; }
     const Clock& clock() const { return m_clock; }
+    std::int64_t nowMs() const { return m_clock.nowMs(); }
+    DeviceState& state() { return m_state; }
+    const DeviceState& state() const { return m_state; }
     std::optional<Endpoint> console() const { return m_console; }
     std::uint64_t lastPacket() const { return m_lastPacket; }
     std::uint64_t lastCommand() const { return m_lastCommand; }
@@ -113,6 +143,8 @@ private:
     void bySerial(const SecuredCommand& cmd, ByteSpan opened, const Endpoint& from, std::vector<Datagram>& out);
     void sequenced(const SecuredCommand& cmd, ByteSpan opened, const Endpoint& from, std::vector<Datagram>& out);
     void acknowledged(const SecuredCommand& cmd);
+    void finish(AfterAnswer action);
+    void powerOn();
     Bytes seal(Writer& plaintext, const TDateFormatBuilder& key);
 
     DeviceProfile m_profile;
@@ -121,6 +153,8 @@ private:
     std::unique_ptr<TDateFormatBuilder> m_key;
     Random m_random;
     DeviceCounters m_counters;
+    DeviceState m_state;
+    AddressRegistry* m_registry = nullptr;
 
     std::optional<Endpoint> m_console;
     std::uint64_t m_lastPacket = 0;

@@ -29,8 +29,8 @@ DeviceProfile sampleProfile()
     p.mac = {0x02, 0x5A, 0x0A, 0x01, 0x02, 0x03};
     p.mask = ip("255.255.0.0");
     p.gateway = ip("10.1.0.1");
-    p.serverIp = ip("10.1.0.9");
-    p.serverMac = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+    p.servers[0].ip = ip("10.1.0.9");
+    p.servers[0].mac = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
     return p;
 }
 

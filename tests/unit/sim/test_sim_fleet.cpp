@@ -45,8 +45,8 @@ ip=10.0.1.7 key=default model=2
     EXPECT_EQ(MACParaTexto(a.mac), "00:1b:2c:3d:4e:5f");
     EXPECT_EQ(IPParaTexto(a.mask), "255.255.0.0");
     EXPECT_EQ(IPParaTexto(a.gateway), "10.0.0.1");
-    EXPECT_EQ(IPParaTexto(a.serverIp), "10.0.0.9");
-    EXPECT_EQ(MACParaTexto(a.serverMac), "aa:bb:cc:dd:ee:ff");
+    EXPECT_EQ(IPParaTexto(a.servers[0].ip), "10.0.0.9");
+    EXPECT_EQ(MACParaTexto(a.servers[0].mac), "aa:bb:cc:dd:ee:ff");
     EXPECT_TRUE(a.hasDefaultKey());
     EXPECT_EQ(a.mode, DeviceMode::Application);
 
@@ -86,7 +86,7 @@ TEST(SimFleetFile, RejectsBadLinesNamingTheLine)
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"ip=10.0.0.1 colour=red", "line 1: colour=red"}, {"\n\nip=10.0.0.300", "line 3"},
         {"ip=10.0.0.1 model=9", "unknown model"},         {"model=1", "needs ip="},
-        {"ip=10.0.0.1 key=0011", "wrong length"},         {"ip=10.0.0.1 cfg17=1", "1 to 16"},
+        {"ip=10.0.0.1 key=0011", "wrong length"},         {"ip=10.0.0.1 cfg21=1", "1 to 20"},
         {"ip=10.0.0.1 drop=101", "out of range"},         {"ip=10.0.0.1 mode=sleep", "app or boot"},
         {"defaults ip=10.0.0.1", "cannot be a default"},  {"ip=10.0.0.1 oops", "expected key=value"},
     };
