@@ -13,6 +13,7 @@
 // communicator's listener thread. OnNotificacao runs on the background worker.
 // Finalizar must not be called from OnNotificacao or OnResposta.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,7 @@
 #include <thread>
 
 #include "protocol/InfoColetor.h"
+#include "protocol/RegistrosComando.h"
 #include "protocol/Relogio.h"
 #include "protocol/TFilaComandosEspera.h"
 #include "protocol/TNotificacaoVTR1.h"
@@ -33,6 +35,7 @@
 #include "protocol/wire/EComunicadorVTR1.h"
 #include "protocol/wire/TComandoVTR1.h"
 #include "protocol/wire/TRespostaVTR1.h"
+#include "support/DataHora.h"
 
 namespace zeda {
 
@@ -164,16 +167,123 @@ public:
     void NotificarImagemPerdida(int faltando, std::uint16_t valorC);
     std::size_t NotificacoesPendentes() const { return m_filaNotificacoes.Tamanho(); }
 
-    // ---- Device queries with caches (cleared by Iniciar) ----
-    // Clear command 1; the answer's text is cached.
+    // ---- Device operations ----
+    // Each builds one command, sends it to the device's own address and reads
+    // the answer's fields in order; failures are EComunicadorVTR1 (the send's
+    // messages pass through unchanged). Operations marked "started" raise
+    // "Comunicação não iniciada." on a stopped connector before anything else.
+
+    // Clear command 1 (started); the text is cached.
     std::string LerVersao();
+    // Clear command 2 (started): the serial number in its colon form.
+    std::string LerNumSerie();
     // Clear command 3.
     InfoEquipamento LerInformacoes();
+    // Clear command 4; the gateway only when the device sends it.
+    ConfigIP LerConfigIP();
+    // Format 4 code 1. `destino` is "IP[/MASK[/GATEWAY]]", GATEWAY "#" for no
+    // gateway. The connector (and its capture) moves to the new IP before the
+    // command leaves for the old one, and moves back on failure; a stopped
+    // connector is started for the call.
+    void ConfigurarIP(const std::string& numSerie, const std::string& destino);
+    // Format 4 code 2: server `indice` (0..2); no `info`: IP 0, MAC all zero.
+    void AlterarConfiguracaoServidor(const std::string& numSerie, const std::optional<TInfoIP>& info,
+                                     std::uint16_t indice);
+    // Format 4 code 2 with 255.255.255.255 and FF..FF; "comando inválido"
+    // below firmware "1.00.27".
+    void LimparServidor(const std::string& numSerie, std::uint16_t indice);
+    // Format 4 code 3 (started); a non-empty text is cached.
+    std::string LerVersaoPorNumSerie(const std::string& numSerie);
+
+    // Format 5 code 3 (started). `texto` is UTF-8; displays other than kind 3
+    // get it as Latin-1 without accents. A text starting 0x1B 0x01 names an
+    // image file and goes unchanged.
+    void MostrarMensagem(std::uint8_t coluna, std::uint8_t linha, std::uint16_t tempo, const std::string& texto);
+    // Format 5 code 4 (started).
+    void LimparMensagens();
+    // Format 5 code 5 (started); years 2000..2099, milliseconds dropped.
+    void AjustarRelogio(const DataHora& dataHora);
+    // Format 5 code 6 (started); a second above 60 gives the zero value.
+    DataHora LerRelogio();
+    // Format 5 code 7 (started); times in hundredths of a second.
+    void Acionar(std::uint8_t dispositivo, bool ligar, std::uint16_t tempo1, std::uint16_t tempo2,
+                 std::uint16_t ciclos);
+    // Format 5 code 8 (started).
+    LeituraSensores LerSensores();
+    // Format 5 code 9 (started).
+    void DefinirCampoEdicao(std::uint8_t coluna, std::uint8_t linha, std::uint8_t tamanho, std::uint16_t tempo1,
+                            std::uint16_t tempo2, std::uint16_t flags, const std::string& valorInicial);
+    // Format 5 code 10 (started); `zerar` takes ZERAR_* bits. Model 4 has no
+    // turnstile: an all-zero report, nothing sent.
+    RelatorioCatraca LerRelatorioCatraca(std::uint16_t zerar = 0);
+    // Format 5 code 11 (started); FLAG_PERMANENTE or FLAG_ATE_REINICIAR.
+    void AlterarConfiguracao(std::uint16_t numero, std::uint16_t valor, std::uint16_t flags);
+    // Format 5 code 12 (started).
+    ValorConfiguracao LerConfiguracao(std::uint16_t numero);
+    // Format 5 code 13 (started): as if typed on the keypad.
+    void EnviarPin(const std::string& texto);
+    // Format 5 code 14; kind 0..3.
+    void ProgramarPin(std::uint16_t tipo, const std::string& pin);
+    // Format 5 code 15; status 1..4, the mask passed through.
+    std::uint16_t LerStatus(std::uint16_t numero, std::uint16_t mascara = 0);
+    // Format 5 code 17: the device restarts into its boot loader.
+    void InvocarBootLoader();
+    // Format 5 code 19.
+    std::string LerPin(std::uint16_t tipo);
+    // Format 5 code 20; data holding a 0 byte is refused.
+    void EnviarComandoSerial(std::uint16_t portaSerial, const std::string& dados);
+    // Format 5 code 21: read `bloco` (0..15) of the card; tipoChave 0 = A, 1 = B.
+    void EnviarComandoMiFARE(std::uint16_t portaSerial, std::uint8_t bloco, std::uint32_t serieCartao,
+                             std::uint8_t tipoChave, const ChaveMiFARE& chave);
+    // Format 5 code 21: cancel the pending card read.
+    void EnviarComandoMiFARE(std::uint16_t portaSerial);
+    // Format 5 code 22: the whole file in one command.
+    void AlterarTabela(std::uint16_t tabela, ByteSpan arquivo);
+    // Format 5 code 23 with a 16-byte key ("Invalid key" otherwise); the
+    // device's answer already comes under the new key, and the old key is put
+    // back when the exchange fails.
+    void AlterarChave(ByteSpan chave);
+    // Format 5 code 23 with the key the connector currently uses.
+    void ConfirmarChave();
+    // Format 5 code 24 (MODO_* values).
+    void AlterarModo(std::uint16_t valor);
+    // Format 5 code 32 (VIDEO_* actions); true when the device's word is non-zero.
+    bool CapturarVideo(std::uint16_t acao);
+    // Format 5 code 33; returns OPCAO_ACEITA, OPCAO_VALOR_PADRAO or OPCAO_DESCONHECIDA.
+    std::uint16_t GravarOpcao(const std::string& nome, const std::string& valor, std::uint16_t flags);
+    // Format 5 code 34. For the names "*" and "#" the bytes come as they are
+    // ("#" with OPCAO_LISTAR_NOMES: every name, separated by 0 bytes);
+    // otherwise the text up to its first 0 byte.
+    std::string LerOpcao(const std::string& nome, std::uint16_t flags);
+    // Format 5 codes 35, 36 and 37.
+    void RedetectarLeitores();
+    void ResetDisplay();
+    void ReiniciarEquipamento();
+    // Format 5 codes 43 and 44.
+    void AlterarPWM(std::uint16_t canal, const ParametrosPWM& pwm);
+    ParametrosPWM LerPWM(std::uint16_t canal);
+
+    // ---- Derived queries (caches cleared by Iniciar) ----
     // The cached model code 1..8, read by identification when unknown; 0 for
     // a code outside 1..8 (not cached).
     std::uint8_t ModeloEquipamento();
     // The cached version text, read from the device when unknown.
     std::string Versao();
+    // 0 no display control (firmware below "1.00.05"), else 1..3 from status
+    // word 2, read once per start.
+    int TipoDisplay();
+    // 0 on-line, 1 off-line, 2 and 3 the other modes, from status word 1;
+    // "Unknown mode" for any other value.
+    int ModoOperacao();
+    // Asks for mode `indice` (0..3) and polls ModoOperacao for up to 500 ms;
+    // not reaching it is no error.
+    void MudarModo(int indice);
+    bool PodeRedetectarLeitores();
+    bool PodeResetDisplay();
+    // Status word 2 as last read (-1 unknown) and status word 3's low and high
+    // bytes (read with status 2 on firmware from "1.00.37f1").
+    std::int32_t Status2Cache() const;
+    std::array<std::uint8_t, 2> Status3Cache() const;
 
     TCapturadorVTR1* Captura() const { return m_captura.get(); }
     IRelogio& Relogio() const { return *m_relogio; }
@@ -263,9 +373,34 @@ private:
     std::unique_ptr<TThreadGenerica> m_sincronizador;
     std::atomic<std::thread::id> m_trabalhadorThread{};
 
+    // The version text and the status words read on its account (they give
+    // the display kind, which depends on the firmware): forgotten together
+    // when Iniciar clears the version.
+    struct CacheFirmware {
+        std::string texto;
+        std::int32_t status2 = -1;
+        std::array<std::uint8_t, 2> status3{};
+        void clear()
+        {
+            texto.clear();
+            status2 = -1;
+            status3 = {};
+        }
+    };
+
+    // Key change helpers: the exchange of AlterarChave and the way back when
+    // it fails.
+    struct ChaveGuardada {
+        Chave chave{};
+        bool privada = false;
+    };
+    ChaveGuardada guardarChave() const;
+    void restaurarChave(const ChaveGuardada& guardada);
+    void exigirCanalDeChave();
+
     // Caches.
     mutable std::mutex m_cacheLock;
-    std::string m_versao;
+    CacheFirmware m_versao;
     std::optional<std::uint8_t> m_modelo;
 };
 
