@@ -58,15 +58,23 @@ bool TManipuladorDescoberta::SemRespostaSegura(const TInfoColetorVTR1& r)
     return !r.EmBootLoader && !versaoAntiga(r.Versao) && !r.RespondeuSeguro;
 }
 
+void TManipuladorDescoberta::Limpar()
+{
+    m_registros.clear();
+    m_indice.clear();
+}
+
 TInfoColetorVTR1& TManipuladorDescoberta::registro(const std::string& ip, std::uint16_t porta)
 {
-    const auto it = std::find_if(m_registros.begin(), m_registros.end(),
-                                 [&](const TInfoColetorVTR1& r) { return r.EnderecoIP == ip && r.Porta == porta; });
-    if (it != m_registros.end()) return *it;
-    TInfoColetorVTR1 novo;
-    novo.EnderecoIP = ip;
-    novo.Porta = porta;
-    m_registros.push_back(novo);
+    std::string chave = ip;
+    chave += ':';
+    chave += std::to_string(porta);
+    const auto [it, novo] = m_indice.try_emplace(std::move(chave), m_registros.size());
+    if (!novo) return m_registros[it->second];
+    TInfoColetorVTR1 registro;
+    registro.EnderecoIP = ip;
+    registro.Porta = porta;
+    m_registros.push_back(std::move(registro));
     return m_registros.back();
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "protocol/InfoColetor.h"
@@ -42,7 +43,7 @@ public:
     std::vector<TInfoColetorVTR1> Tratar(ByteSpan dados, const std::string& ip, std::uint16_t porta, bool continuo,
                                          const TDateFormatBuilder& chave);
 
-    void Limpar() { m_registros.clear(); }
+    void Limpar();
     // Re-arms every record for a new continuous round.
     void Rearmar();
     std::vector<TInfoColetorVTR1>& Registros() { return m_registros; }
@@ -65,6 +66,9 @@ private:
 
     Acoes m_acoes;
     std::vector<TInfoColetorVTR1> m_registros;
+    // Index of each record by address and port: a large fleet answers every
+    // round many times over, and each answer must find its record quickly.
+    std::unordered_map<std::string, std::size_t> m_indice;
 };
 
 }  // namespace zeda

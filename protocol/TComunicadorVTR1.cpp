@@ -327,10 +327,19 @@ void TComunicadorVTR1::broadcast(std::uint16_t porta, ByteSpan dados)
         tentar(BROADCAST_LIMITADO, &a);
     }
     if (!algumAdaptador) tentar(BROADCAST_LIMITADO, nullptr);
+    // A directed broadcast goes out once even when several addresses of an
+    // adapter, or an extra network, share it: every copy would make each
+    // device on that network answer again.
+    std::vector<Ipv4> dirigidos;
+    auto dirigido = [&](Ipv4 destino) {
+        if (std::find(dirigidos.begin(), dirigidos.end(), destino) != dirigidos.end()) return;
+        dirigidos.push_back(destino);
+        tentar(destino, nullptr);
+    };
     for (const TAdaptador& a : adaptadores)
-        tentar(a.Broadcast, nullptr);
+        dirigido(a.Broadcast);
     for (const TRedeVTR1& r : RedesExtras())
-        tentar(BroadcastDirigido(r.Endereco, r.Mascara), nullptr);
+        dirigido(BroadcastDirigido(r.Endereco, r.Mascara));
     if (enviados == 0) throw EComunicadorVTR1(primeiraFalha);
 }
 
