@@ -204,7 +204,7 @@ void DispositivoFalso::receber(const TDatagramaUdp& d)
     m_cv.notify_all();
     const std::optional<RespostaFalsa> resposta = politica ? politica(c) : RespostaPadrao(c);
     if (!resposta) return;
-    m_rede->EnviarDe(m_ip, m_porta, d.IP, d.Porta, montarResposta(c, *resposta));
+    m_rede->EnviarDe(resposta->De.value_or(m_ip), m_porta, d.IP, d.Porta, montarResposta(c, *resposta));
 }
 
 Bytes DispositivoFalso::montarResposta(const ComandoRecebido& c, const RespostaFalsa& r)

@@ -56,6 +56,7 @@ struct RespostaFalsa {
     std::uint16_t Status = 0;
     std::optional<std::uint16_t> Codigo;         // clear and boot answers: another code
     std::optional<std::uint64_t> Identificador;  // secured answers: another identifier
+    std::optional<Ipv4> De;                      // sent from another address (a device that moved)
 };
 
 // A device on the in-memory network. By default it answers every command:
