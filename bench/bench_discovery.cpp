@@ -13,11 +13,13 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "protocol/TComunicadorVTR1.h"
 #include "protocol/TConectorVTR1.h"
 #include "tests/e2e/Process.h"
+#include "tests/e2e/TestBed.h"
 
 using namespace zeda;
 using Clock = std::chrono::steady_clock;
@@ -57,11 +59,26 @@ std::vector<double> rawRoundTrips(const char* ip, std::uint16_t port, int count)
 
 }  // namespace
 
+// The addresses the simulator gives a generated fleet: from base + 2,
+// skipping .0 and .255.
+std::vector<std::string> fleetAddresses(int count)
+{
+    std::vector<std::string> out;
+    for (std::uint32_t host = 2; static_cast<int>(out.size()) < count; ++host) {
+        if ((host & 0xFF) == 0 || (host & 0xFF) == 0xFF) continue;
+        out.push_back("10.77." + std::to_string(host >> 8) + "." + std::to_string(host & 0xFF) + "/16");
+    }
+    return out;
+}
+
 int main(int argc, char** argv)
 {
     const int devices = argc > 1 ? std::atoi(argv[1]) : 1000;
-    e2e::Process sim({ZEDA_DEVSIM_PATH, "--fleet", std::to_string(devices), "--subnet", "127.0.0.0/8", "--port",
-                      "5600", "--seed", "5"});
+    // The devices sit in a namespace of their own behind a veth link and
+    // answer on their own port 5546, as on a technician's device network.
+    e2e::DeviceNamespace ns("10.77.0.1/16", fleetAddresses(devices));
+    e2e::Process sim(ns.Inside({ZEDA_DEVSIM_PATH, "--fleet", std::to_string(devices), "--subnet", "10.77.0.0/16",
+                                "--seed", "5"}));
     if (!sim.WaitForLine("ready", std::chrono::seconds(20))) {
         std::fprintf(stderr, "simulator did not start: %s\n", sim.Stderr().c_str());
         return 1;
@@ -69,11 +86,6 @@ int main(int argc, char** argv)
 
     // 1. One one-shot discovery of the whole fleet.
     TComunicadorVTR1& com = TComunicadorVTR1::Obter();
-    com.DefinirPortasExtras({5600});
-    Ipv4 net = 0, mask = 0;
-    TextoParaIP("127.0.0.0", net);
-    TextoParaIP("255.0.0.0", mask);
-    com.DefinirRedesExtras({TRedeVTR1{net, mask}});
     std::vector<std::string> found;
     Clock::time_point lastReport;
     auto t0 = Clock::now();
@@ -87,14 +99,20 @@ int main(int argc, char** argv)
     // The protocol's own phases: 100 ms, phase 1 of 250 ms (more while answers
     // keep coming), phase 2 of 150 ms.
     const double floorMs = 100 + 250 + 150;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("discovery: %zu of %d devices found; last report after %.1f ms; discovery ended after %.1f ms "
                 "(%.2fx the %.0f ms of the protocol's phases)\n",
                 found.size(), devices, ms(lastReport - t0), ms(total), ms(total) / floorMs, floorMs);
 
-    // 2. Median round trip of a sequenced command next to the raw one.
-    const char* target = "127.0.0.2";
+    // 2. Median round trip of a sequenced command next to the raw one, once
+    // the fleet has worked off the discovery's burst.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const char* target = "10.77.0.2";
     {
-        TConectorVTR1 conector(target, 5600);
+        // Raw round trips before and after the sequenced ones, so a fleet
+        // still busy with the discovery shows in the comparison.
+        auto raw = rawRoundTrips(target, 5546, 1000);
+        TConectorVTR1 conector(target, 5546);
         conector.Iniciar();
         std::vector<double> seq;
         for (int i = 0; i < 2000; ++i) {
@@ -105,7 +123,8 @@ int main(int argc, char** argv)
             seq.push_back(ms(Clock::now() - t));
         }
         conector.Finalizar();
-        auto raw = rawRoundTrips(target, 5600, 2000);
+        auto after = rawRoundTrips(target, 5546, 1000);
+        raw.insert(raw.end(), after.begin(), after.end());
         double ms5 = median(seq), msRaw = median(raw);
         std::printf("round trip: sequenced command median %.1f us, raw UDP median %.1f us (%.2fx)\n", ms5 * 1000,
                     msRaw * 1000, msRaw > 0 ? ms5 / msRaw : 0.0);
@@ -115,8 +134,7 @@ int main(int argc, char** argv)
     // 3. Peak memory of zeda-cli discover of the fleet.
     {
         e2e::CommandResult r =
-            e2e::RunCommand({ZEDA_CLI_PATH, "--port", "5600", "--network", "127.0.0.0/8", "--format", "csv",
-                             "discover"});
+            e2e::RunCommand({ZEDA_CLI_PATH, "--format", "csv", "discover"});
         rusage usage{};
         getrusage(RUSAGE_CHILDREN, &usage);
         long lines = std::count(r.out.begin(), r.out.end(), '\n') - 1;
