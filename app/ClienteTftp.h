@@ -17,6 +17,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace zeda {
 
@@ -64,8 +65,9 @@ public:
     std::chrono::milliseconds TempoResposta() const { return m_tempoResposta; }
     void setTempoResposta(std::chrono::milliseconds tempo) { m_tempoResposta = tempo; }
     // How long a running transfer may go without a new block. libcurl resends
-    // a lost block only after the whole limit / 50, and never sooner than
-    // about 5 s, so this should allow a few resends. Default 60 s.
+    // a lost block only after whole seconds derived from TempoLimite (5 s, or
+    // the limit / 50 above about 4 minutes, or a third of a limit under 15 s),
+    // so this should leave room for a few resends. Default 60 s.
     std::chrono::milliseconds TempoSemProgresso() const { return m_tempoSemProgresso; }
     void setTempoSemProgresso(std::chrono::milliseconds tempo) { m_tempoSemProgresso = tempo; }
     // The longest a whole write may take. Default 10 minutes.
