@@ -40,6 +40,9 @@ void Fleet::addressChanged(SimDevice& device, Ipv4 oldIp)
     const auto old = m_addresses.find(oldIp);
     if (old != m_addresses.end()) m_addresses.erase(old);
     m_addresses.insert(device.profile().ip);
+    // A device that moved is no longer reachable at its old address, as on a real network.
+    if (!m_addresses.count(oldIp)) m_vacated.insert(oldIp);
+    m_vacated.erase(device.profile().ip);
 }
 
 SimDevice* Fleet::find(Ipv4 ip, std::uint16_t port) const
@@ -72,6 +75,7 @@ std::span<SimDevice* const> Fleet::recipients(const Endpoint& to) const
         if (it == m_byEndpoint.end()) return {};
         return std::span<SimDevice* const>(&it->second, 1);
     }
+    if (m_vacated.count(to.ip)) return {};
     const auto it = m_byPort.find(to.port);
     if (it == m_byPort.end()) return {};
     return it->second;

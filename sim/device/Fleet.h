@@ -38,8 +38,9 @@ public:
     std::vector<std::uint16_t> ports() const;
 
     // The devices a datagram sent to `to` reaches: the one at that address and
-    // port, or, when the address is no device's (a broadcast, or the host's own
-    // address), every device on that port.
+    // port; nobody at an address a device has left; otherwise, when the
+    // address is no device's (a broadcast, or the host's own address), every
+    // device on that port.
     std::span<SimDevice* const> recipients(const Endpoint& to) const;
 
 private:
@@ -53,6 +54,7 @@ private:
     std::vector<std::unique_ptr<SimDevice>> m_devices;
     std::unordered_map<std::uint64_t, SimDevice*> m_byEndpoint;
     std::unordered_multiset<Ipv4> m_addresses;  // one entry per device
+    std::unordered_set<Ipv4> m_vacated;         // left by a device that took a new address
     std::map<std::uint16_t, std::vector<SimDevice*>> m_byPort;
 };
 

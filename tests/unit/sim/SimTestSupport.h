@@ -67,4 +67,29 @@ inline TComandoVTR1 sequenced(int code, std::uint64_t packet, std::uint64_t comm
     return c;
 }
 
+// A console that numbers its sequenced commands upwards (the device accepts
+// any numbers above its own, also right after a restart) and opens the
+// answers with its key. run() gives nothing when the device did not answer.
+class TestConsole {
+public:
+    explicit TestConsole(SimDevice& device, Endpoint self = {ip("10.1.0.50"), 5546}) : m_device(device), m_self(self) {}
+
+    std::unique_ptr<TRespostaVTR1> run(TComandoVTR1 c)
+    {
+        c.Pacote = ++m_packet;
+        c.Sequencia = ++m_command;
+        const std::vector<Datagram> out = m_device.receive(wire(c, key), m_self);
+        if (out.size() != 1) return nullptr;
+        return open(out[0].data, key);
+    }
+
+    Chave key = CHAVE_PADRAO;
+
+private:
+    SimDevice& m_device;
+    Endpoint m_self;
+    std::uint64_t m_packet = 1000;
+    std::uint64_t m_command = 1000;
+};
+
 }  // namespace zeda::sim::testing

@@ -245,5 +245,98 @@ TEST_F(SimFleetTest, ControlCommands)
     EXPECT_EQ(quit.line, "ok bye");
 }
 
+Bytes configurarIP(const NumSerie& serial, std::initializer_list<Ipv4> addresses, std::uint64_t id = 9)
+{
+    TComandoVTR1 c(1, 4);
+    c.Pacote = id;
+    c.AdicionarBytes(serial);
+    for (Ipv4 a : addresses)
+        c.AdicionarDWord(a);
+    return wire(c);
+}
+
+TEST_F(SimFleetTest, ConfigurarIPMovesTheDeviceToItsNewAddress)
+{
+    SimDevice& d = *fleet.find(ip("127.0.0.2"), 5600);
+    const Endpoint console{ip("127.0.0.1"), 5546};
+    // Sent to every device on the port, as the console does when the address is unknown; one serial matches.
+    std::vector<Datagram> answers;
+    const Bytes request = configurarIP(d.profile().serial, {ip("127.0.0.9"), ip("255.255.0.0"), 0xFFFFFFFFu});
+    const auto everyone = fleet.recipients({ip("127.255.255.255"), 5600});
+    const std::vector<SimDevice*> devices(everyone.begin(), everyone.end());
+    for (SimDevice* device : devices) {
+        for (Datagram& a : device->receive(request, console))
+            answers.push_back(std::move(a));
+    }
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].to, console);
+    auto r = open(answers[0].data);
+    EXPECT_EQ(r->Subtipo, SUB_RESP_SERIE);
+    EXPECT_EQ(r->Codigo, 1);
+    EXPECT_EQ(r->Identificador(), 9u);
+    // The server sends every answer from the address in the profile: the new one.
+    EXPECT_EQ(control.execute("show 127.0.0.9:5600 net").line.rfind(
+                  "ok ip=127.0.0.9 port=5600 mac=02:5a:7f:00:00:02 mask=255.255.0.0 gateway=0.0.0.0 ", 0),
+              0u);
+    EXPECT_EQ(fleet.find(ip("127.0.0.9"), 5600), &d);
+    EXPECT_EQ(fleet.recipients({ip("127.0.0.9"), 5600}).size(), 1u);
+    // Reachable only there: the old address reaches nobody on that port, the device on the other port stays.
+    EXPECT_EQ(fleet.find(ip("127.0.0.2"), 5600), nullptr);
+    EXPECT_TRUE(fleet.recipients({ip("127.0.0.2"), 5600}).empty());
+    EXPECT_NE(fleet.find(ip("127.0.0.2"), 5601), nullptr);
+
+    // Refused without an answer, nothing changed: another device's address on
+    // the same port, addresses no device can take, a mask with holes.
+    const std::vector<std::vector<Ipv4>> refused = {
+        {ip("127.0.0.3")}, {ip("0.0.0.0")}, {ip("224.0.0.1")}, {0xFFFFFFFFu}, {ip("127.0.0.20"), ip("255.0.255.0")}};
+    for (const auto& addresses : refused) {
+        SCOPED_TRACE(IPParaTexto(addresses.front()));
+        TComandoVTR1 c(1, 4);
+        c.AdicionarBytes(d.profile().serial);
+        for (Ipv4 a : addresses)
+            c.AdicionarDWord(a);
+        EXPECT_TRUE(d.receive(wire(c), console).empty());
+        EXPECT_EQ(d.profile().ip, ip("127.0.0.9"));
+    }
+    // The short form changes the address only; a gateway after an unchanged (zero) mask sets the gateway.
+    ASSERT_EQ(d.receive(configurarIP(d.profile().serial, {ip("127.0.0.10")}), console).size(), 1u);
+    ASSERT_EQ(d.receive(configurarIP(d.profile().serial, {ip("127.0.0.11"), 0, ip("127.0.0.1")}), console).size(), 1u);
+    EXPECT_EQ(IPParaTexto(d.profile().mask), "255.255.0.0");
+    EXPECT_EQ(IPParaTexto(d.profile().gateway), "127.0.0.1");
+    EXPECT_EQ(fleet.find(ip("127.0.0.11"), 5600), &d);
+    EXPECT_EQ(fleet.find(ip("127.0.0.10"), 5600), nullptr);
+}
+
+TEST_F(SimFleetTest, ControlShowsAndSteersDeviceState)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"set 127.0.0.3:5600 inputs=0x300 status4=0x0010 pin2=55 opt.Language=es", "ok 1"},
+        {"show 127.0.0.3:5600 outputs", "ok outputs=0x00000000 inputs=0x00000300 bench=0x00000300"},
+        {"show 127.0.0.3:5600 status", "ok 1=0x1000 2=0x0002 3=0x0000 4=0x0010 mode=online"},
+        {"turnstile 127.0.0.3:5600 pass2 3", "ok 1"},
+        {"show 127.0.0.3:5600 turnstile",
+         "ok status=0x0004 passages1=0 passages2=3 unauthorised1=0 unauthorised2=0 sensors=0x0007 first=1"},
+        {"show 127.0.0.3:5600 pins", "ok 0= 1= 2=55 3= typed=- refreshes=0"},
+        {"show 127.0.0.3:5600 key", "ok key=default value=3A915C07E428B64F1D8372C90B66AF25"},
+        {"show 127.0.0.3:5600 pwm", "ok 0=255,128,50,200 1=255,128,50,200 2=255,255,0,0 3=255,255,0,0"},
+        {"show 127.0.0.3:5600 capture", "ok continuous=off frames=0 redetections=0"},
+        {"show 127.0.0.3:5600 edit", "ok edit=none"},
+        {"show 127.0.0.3:5600 tables", "ok count=0"},
+        {"show 127.0.0.3:5600 serial", "ok received=0"},
+        {"show 127.0.0.3:5600 mifare", "ok received=0 last=-"},
+        {"show 127.0.0.3:5600 bogus", "err unknown section: bogus"},
+        {"turnstile 127.0.0.3:5600 jump", "err expected pass1, pass2, unauth1 or unauth2"},
+    };
+    for (const auto& [command, expected] : cases) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(control.execute(command).line.substr(0, expected.size()), expected);
+    }
+    const std::string options = control.execute("show 127.0.0.3:5600 options").line;
+    EXPECT_EQ(options.rfind("ok AcceptKbd=1 AutoGrab=0 Card=2 ", 0), 0u) << options;
+    EXPECT_NE(options.find(" Language=es "), std::string::npos) << options;
+    const std::string configs = control.execute("show 127.0.0.3:5600 configs").line;
+    EXPECT_EQ(configs.rfind("ok count=16 1=0x0000/0x0000 2=0x0001/0x0001 3=0x0008/0x0008 ", 0), 0u) << configs;
+}
+
 }  // namespace
 }  // namespace zeda::sim

@@ -114,5 +114,29 @@ TEST_F(SimServerTest, AnswersFromTheDeviceAddressAndDeliversNotificationsUntilAc
     EXPECT_EQ(fleet.at(0).counters().notificationsAcked, 1u);
 }
 
+TEST_F(SimServerTest, ConfigurarIPIsAnsweredFromTheNewAddress)
+{
+    // Any 127.x address is on loopback, so the device can answer from one it was just given.
+    TComandoVTR1 c(1, 4);
+    c.Pacote = 3;
+    c.AdicionarBytes(fleet.at(0).profile().serial);
+    c.AdicionarDWord(ip("127.0.0.9"));
+    send(wire(c));
+    const std::optional<Bytes> answer = receive();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(open(*answer)->Identificador(), 3u);
+    EXPECT_EQ(lastFrom.sin_addr.s_addr, ip("127.0.0.9"));
+    EXPECT_EQ(lastFrom.sin_port, device.sin_port);
+
+    // The old address no longer reaches it.
+    const std::uint64_t before = fleet.at(0).counters().received;
+    const std::uint64_t datagrams = server->stats().received;
+    send({0x10, 0x00, 0x02, 0x00});
+    for (int round = 0; round < 200 && server->stats().received == datagrams; ++round)
+        server->runOnce(5);
+    EXPECT_EQ(server->stats().received, datagrams + 1);
+    EXPECT_EQ(fleet.at(0).counters().received, before);
+}
+
 }  // namespace
 }  // namespace zeda::sim
