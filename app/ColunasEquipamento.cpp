@@ -1,5 +1,6 @@
 #include "app/ColunasEquipamento.h"
 
+#include "app/FormasTexto.h"
 #include "support/Format.h"
 
 namespace zeda {
@@ -27,8 +28,7 @@ std::string NomeCPU(int codigo)
 
 std::string TextoEndereco(const std::string& ip, std::uint16_t porta)
 {
-    if (porta == PORTA_COMANDOS) return ip;
-    return Format("%s:%d", {ip, static_cast<int>(porta)});
+    return FormatarEnderecoPorta(ip, porta);
 }
 
 std::string TextoIPv4(Ipv4 endereco, bool vazioSeZero)

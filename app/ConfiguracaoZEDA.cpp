@@ -1,5 +1,6 @@
 #include "app/ConfiguracaoZEDA.h"
 
+#include "app/FormasTexto.h"
 #include "support/Caminhos.h"
 #include "support/Format.h"
 #include "support/Texto.h"
@@ -19,39 +20,6 @@ bool readPort(std::string_view text, std::uint16_t& port)
     }
     port = static_cast<std::uint16_t>(value);
     return true;
-}
-
-// The address rule of the device list: "ip" means port 5546, "ip:port" needs
-// a port from 0 to 65535; a bad port gives 5546 and an invalid address.
-struct AddressAndPort {
-    std::string ip;
-    std::uint16_t port = PORTA_COMANDOS;
-    bool valid = false;
-};
-
-AddressAndPort splitAddress(std::string_view text)
-{
-    AddressAndPort result;
-    bool portGood = true;
-    const std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos) {
-        result.ip = std::string(text);
-    } else {
-        result.ip = std::string(text.substr(0, colon));
-        if (!readPort(text.substr(colon + 1), result.port)) {
-            result.port = PORTA_COMANDOS;
-            portGood = false;
-        }
-    }
-    Ipv4 ignored = 0;
-    result.valid = portGood && TextoParaIP(result.ip, ignored);
-    return result;
-}
-
-std::string formatAddress(const std::string& ip, std::uint16_t port)
-{
-    if (port == PORTA_COMANDOS) return ip;
-    return Format("%s:%d", {ip, static_cast<unsigned>(port)});
 }
 
 template <typename List, typename Field>
@@ -178,7 +146,7 @@ void SalvarConfiguracaoGeral(const TConfiguracaoGeralZEDA& config, const std::st
 
 std::string TextoConfigVTR1(const TConfiguracaoVTR1& entrada)
 {
-    return Format("%s,\"%s\",%d", {formatAddress(entrada.EnderecoIP, entrada.Porta), entrada.PastaLocal,
+    return Format("%s,\"%s\",%d", {FormatarEnderecoPorta(entrada.EnderecoIP, entrada.Porta), entrada.PastaLocal,
                                    entrada.ConsultarDireto ? 1 : 0});
 }
 
@@ -186,11 +154,11 @@ TConfiguracaoVTR1 LerLinhaConfigVTR1(std::string linha)
 {
     TConfiguracaoVTR1 entrada;
     entrada.NumSerie = ProximoToken(linha, "=");
-    const AddressAndPort address = splitAddress(ProximoToken(linha, ","));
-    entrada.EnderecoIP = address.ip;
-    entrada.Porta = address.port;
+    const EnderecoPorta address = LerEnderecoPorta(ProximoToken(linha, ","));
+    entrada.EnderecoIP = address.IP;
+    entrada.Porta = address.Porta;
     // An entry whose address does not read keeps what was cut and nothing more.
-    if (!address.valid) return entrada;
+    if (!address.Valido) return entrada;
     const std::string pasta = ProximoToken(linha, ",");
     if (pasta != "0") entrada.PastaLocal = pasta;
     const std::string consultar = ProximoToken(linha, ",");
