@@ -90,9 +90,8 @@ std::uint16_t alterarConfiguracaoServidor(CommandCall& call)
     ServerEntry entry;
     entry.ip = ip;
     std::copy(macBytes.begin(), macBytes.end(), entry.mac.begin());
-    const bool allOnes = ip == 0xFFFFFFFFu && std::all_of(macBytes.begin(), macBytes.end(), [](std::uint8_t b) {
-                             return b == 0xFF;
-                         });
+    const bool allOnes =
+        ip == 0xFFFFFFFFu && std::all_of(macBytes.begin(), macBytes.end(), [](std::uint8_t b) { return b == 0xFF; });
     // Older firmware knows no clearing and keeps the all-ones entry as given.
     if (allOnes && CompararVersao(p.version, VERSAO_LIMPA_SERVIDOR) >= 0) entry = ServerEntry{};
     p.servers[index] = entry;

@@ -24,7 +24,8 @@ inline constexpr std::uint8_t FORMATO_BOOT = 10;
 inline constexpr std::uint16_t SEM_RESPOSTA = 0xFFFF;
 
 struct CommandCall {
-    CommandCall(SimDevice& d, Reader& p, Writer& w, std::uint16_t code) : device(d), params(p), payload(w), replyCode(code)
+    CommandCall(SimDevice& d, Reader& p, Writer& w, std::uint16_t code)
+        : device(d), params(p), payload(w), replyCode(code)
     {
     }
 

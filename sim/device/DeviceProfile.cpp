@@ -17,8 +17,8 @@ constexpr std::array<std::string_view, 8> kModelNames = {"VT-R1", "VT-R2",   "VT
 // then (larger models) fingerprint readers auto-detected, user display
 // active, white text on a black background.
 constexpr std::array<std::uint16_t, NUM_CONFIGURACOES> kConfigDefaults = {
-    0x0000, 0x0001, 0x0008, 0x0010, 30,     10,     5,      0x0000, 0x0001, 0x0000,
-    0x0000, 0x0680, 0x0501, 0x0010, 300,    0x0000, 0x0000, 0x0001, 0x0FFF, 0x0000};
+    0x0000, 0x0001, 0x0008, 0x0010, 30,  10,     5,      0x0000, 0x0001, 0x0000,
+    0x0000, 0x0680, 0x0501, 0x0010, 300, 0x0000, 0x0000, 0x0001, 0x0FFF, 0x0000};
 
 // Status word 2: display detected (0x02), graphic (0x10); the controller board has none.
 std::uint16_t displayStatus(unsigned model)

@@ -19,7 +19,7 @@
 
 namespace zeda::sim {
 
-inline constexpr int NUM_SAIDAS = 16;    // output devices 1..16
+inline constexpr int NUM_SAIDAS = 16;     // output devices 1..16
 inline constexpr int NUM_CANAIS_PWM = 4;  // channels 0..3 drive outputs 5..8
 
 // Outputs 5 and 6 release the turnstile in direction 1 and 2.

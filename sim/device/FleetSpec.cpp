@@ -232,8 +232,7 @@ void applyField(DeviceProfile& p, std::string_view key, std::string_view value)
         p.mask = address(key, value);
     } else if (key == "gateway") {
         p.gateway = address(key, value);
-    } else if (key == "server" || key == "servermac" || suffixNumber(key, "server") ||
-               suffixNumber(key, "servermac")) {
+    } else if (key == "server" || key == "servermac" || suffixNumber(key, "server") || suffixNumber(key, "servermac")) {
         const bool isMac = key.starts_with("servermac");
         const std::size_t index = key.size() == (isMac ? 9u : 6u) ? 0 : static_cast<std::size_t>(key.back() - '0');
         if (key.size() > (isMac ? 10u : 7u) || index >= NUM_SERVIDORES) fail(key, value, "server entries are 0 to 2");

@@ -87,7 +87,9 @@ TEST_F(SimCommandsTest, SimpleOperationsAnswerWithTheirStatusAndFields)
         {"PWM channel 4", cmd(44, {w16(4)}), STATUS_ERRO_PARAMETRO, {}},
         {"clock 30 Feb", cmd(5, {b8(0x24), b8(0x02), b8(0x30), b8(0x10), b8(0), b8(0)}), STATUS_ERRO_PARAMETRO, {}},
         {"clock month 13", cmd(5, {b8(0x24), b8(0x13), b8(0x01), b8(0x10), b8(0), b8(0)}), STATUS_ERRO_PARAMETRO, {}},
-        {"clock second 60", cmd(5, {b8(0x24), b8(0x01), b8(0x01), b8(0x10), b8(0), b8(0x60)}), STATUS_ERRO_PARAMETRO,
+        {"clock second 60",
+         cmd(5, {b8(0x24), b8(0x01), b8(0x01), b8(0x10), b8(0), b8(0x60)}),
+         STATUS_ERRO_PARAMETRO,
          {}},
         {"clock not BCD", cmd(5, {b8(0x2A), b8(0x01), b8(0x01), b8(0x10), b8(0), b8(0)}), STATUS_ERRO_PARAMETRO, {}},
         {"file transfer session", cmd(24, {w16(1)}), STATUS_NAO_DISPONIVEL, {}},
@@ -97,7 +99,9 @@ TEST_F(SimCommandsTest, SimpleOperationsAnswerWithTheirStatusAndFields)
         {"confirm factory key", cmd(23, {w16(2), w16(1), raw(keyBytes(CHAVE_PADRAO))}), STATUS_OK, {}},
         {"confirm another key", cmd(23, {w16(2), w16(1), raw(keyBytes(kOtherKey))}), STATUS_ERRO_OPERACAO, {}},
         {"key sub-operation 3", cmd(23, {w16(3), w16(1), raw(keyBytes(kOtherKey))}), STATUS_ERRO_PARAMETRO, {}},
-        {"card block 16", cmd(21, {w16(1), w16(1), b8(16), d32(7), b8(0), raw(Bytes(6, 0xFF))}), STATUS_ERRO_PARAMETRO,
+        {"card block 16",
+         cmd(21, {w16(1), w16(1), b8(16), d32(7), b8(0), raw(Bytes(6, 0xFF))}),
+         STATUS_ERRO_PARAMETRO,
          {}},
         {"card read", cmd(21, {w16(1), w16(1), b8(4), d32(0xA1B2C3D4), b8(1), raw(Bytes(6, 0xFF))}), STATUS_OK, {}},
         {"card cancel", cmd(21, {w16(1), w16(0)}), STATUS_OK, {}},
@@ -176,8 +180,8 @@ TEST_F(SimCommandsTest, ModeChangesShowInStatusWordOne)
         return r ? r->LerU16() : 0xFFFF;
     };
     // AlterarModo value -> status word 1; the console reads < 0x1000 as off-line, then 1, 2, 3 in bits 12..15.
-    const std::vector<std::pair<std::uint16_t, std::uint16_t>> cases = {
-        {2, 0x0234}, {3, 0x1234}, {4, 0x2234}, {5, 0x3234}, {2, 0x0234}, {3, 0x1234}};
+    const std::vector<std::pair<std::uint16_t, std::uint16_t>> cases = {{2, 0x0234}, {3, 0x1234}, {4, 0x2234},
+                                                                        {5, 0x3234}, {2, 0x0234}, {3, 0x1234}};
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value);
         const auto r = console.run(cmd(24, {w16(value)}));
@@ -197,17 +201,17 @@ TEST_F(SimCommandsTest, RestartDropsWhatWasSetUntilRestart)
     TestConsole console(device);
     ASSERT_EQ(device.receive(wire(sync(1, 0, 0)), {ip("10.1.0.50"), 5546}).size(), 1u);
     const std::vector<TComandoVTR1> changes = {
-        cmd(11, {w16(3), w16(0x20), w16(1)}),                    // configuration 3, permanent
-        cmd(11, {w16(3), w16(0x30), w16(0)}),                    // then until restart
-        cmd(11, {w16(4), w16(0x44), w16(0)}),                    // configuration 4, until restart only
-        cmd(33, {s8("RelayTime"), s8("500"), w16(1)}),          // option, permanent
-        cmd(33, {s8("Language"), s8("en"), w16(0)}),            // option, until restart
-        cmd(43, {w16(0), w16(9), w16(9), w16(9), w16(9)}),      // PWM channel 0
-        cmd(24, {w16(2)}),                                      // off-line
-        cmd(7, {b8(1), b8(1), w16(0), w16(0), w16(1)}),         // output 1 on
-        cmd(3, {b8(1), b8(1), w16(0xFFFF), z("ola")}),          // a message
-        cmd(14, {w16(0), z("77")}),                             // a PIN
-        cmd(23, {w16(1), w16(1), raw(keyBytes(kOtherKey))}),   // a new key
+        cmd(11, {w16(3), w16(0x20), w16(1)}),                 // configuration 3, permanent
+        cmd(11, {w16(3), w16(0x30), w16(0)}),                 // then until restart
+        cmd(11, {w16(4), w16(0x44), w16(0)}),                 // configuration 4, until restart only
+        cmd(33, {s8("RelayTime"), s8("500"), w16(1)}),        // option, permanent
+        cmd(33, {s8("Language"), s8("en"), w16(0)}),          // option, until restart
+        cmd(43, {w16(0), w16(9), w16(9), w16(9), w16(9)}),    // PWM channel 0
+        cmd(24, {w16(2)}),                                    // off-line
+        cmd(7, {b8(1), b8(1), w16(0), w16(0), w16(1)}),       // output 1 on
+        cmd(3, {b8(1), b8(1), w16(0xFFFF), z("ola")}),        // a message
+        cmd(14, {w16(0), z("77")}),                           // a PIN
+        cmd(23, {w16(1), w16(1), raw(keyBytes(kOtherKey))}),  // a new key
     };
     for (const TComandoVTR1& c : changes) {
         const auto r = console.run(c);

@@ -275,8 +275,8 @@ TEST_F(SimFleetTest, ConfigurarIPMovesTheDeviceToItsNewAddress)
     EXPECT_EQ(r->Codigo, 1);
     EXPECT_EQ(r->Identificador(), 9u);
     // The server sends every answer from the address in the profile: the new one.
-    EXPECT_EQ(control.execute("show 127.0.0.9:5600 net").line.rfind(
-                  "ok ip=127.0.0.9 port=5600 mac=02:5a:7f:00:00:02 mask=255.255.0.0 gateway=0.0.0.0 ", 0),
+    EXPECT_EQ(control.execute("show 127.0.0.9:5600 net")
+                  .line.rfind("ok ip=127.0.0.9 port=5600 mac=02:5a:7f:00:00:02 mask=255.255.0.0 gateway=0.0.0.0 ", 0),
               0u);
     EXPECT_EQ(fleet.find(ip("127.0.0.9"), 5600), &d);
     EXPECT_EQ(fleet.recipients({ip("127.0.0.9"), 5600}).size(), 1u);

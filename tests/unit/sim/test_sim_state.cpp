@@ -64,7 +64,7 @@ TEST_F(SimStateTest, OutputPulsesEndByThemselvesAndReleaseTheTurnstile)
         std::uint16_t turnstile;  // bit 1: direction 1 released (output 5), bit 0: direction 2 (output 6)
     };
     const std::vector<Step> steps = {
-        {0, 0x60, 0x03}, {99, 0x60, 0x03}, {100, 0x20, 0x02}, {300, 0x60, 0x03},
+        {0, 0x60, 0x03},   {99, 0x60, 0x03},  {100, 0x20, 0x02}, {300, 0x60, 0x03},
         {400, 0x20, 0x02}, {499, 0x20, 0x02}, {500, 0x00, 0x00}, {5000, 0x00, 0x00},
     };
     std::int64_t now = 0;
