@@ -4,9 +4,9 @@
 
 #include "protocol/TConectorVTR1.h"
 
-#include <algorithm>
-
 #include "protocol/TComunicadorVTR1.h"
+
+#include <algorithm>
 
 namespace zeda {
 

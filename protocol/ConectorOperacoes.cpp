@@ -59,13 +59,13 @@ void TConectorVTR1::AjustarRelogio(const DataHora& dataHora)
     ExigirIniciado();
     // The device keeps the year as two BCD digits after 2000.
     if (dataHora.ano < 2000 || dataHora.ano > 2099 || !dataHoraValida(dataHora)) {
-        throw EComunicadorVTR1(Format("Data/hora inválida para o relógio do equipamento: %.4d-%.2d-%.2d %.2d:%.2d:%.2d",
-                                      {dataHora.ano, dataHora.mes, dataHora.dia, dataHora.hora, dataHora.minuto,
-                                       dataHora.segundo}));
+        throw EComunicadorVTR1(
+            Format("Data/hora inválida para o relógio do equipamento: %.4d-%.2d-%.2d %.2d:%.2d:%.2d",
+                   {dataHora.ano, dataHora.mes, dataHora.dia, dataHora.hora, dataHora.minuto, dataHora.segundo}));
     }
     ComandoPtr cmd = NovoComando(5);
-    for (const int v : {dataHora.ano - 2000, dataHora.mes, dataHora.dia, dataHora.hora, dataHora.minuto,
-                        dataHora.segundo})
+    for (const int v :
+         {dataHora.ano - 2000, dataHora.mes, dataHora.dia, dataHora.hora, dataHora.minuto, dataHora.segundo})
         cmd->AdicionarBCD(static_cast<unsigned>(v));
     Executar(std::move(cmd));
 }
@@ -91,9 +91,9 @@ DataHora TConectorVTR1::LerRelogio()
     for (const std::uint8_t v : b)
         bcd = bcd && digitosBCD(v);
     if (!bcd || !dataHoraValida(d)) {
-        throw EComunicadorVTR1(Format("Data/hora inválida no relógio do equipamento: %.2x-%.2x-%.2x %.2x:%.2x:%.2x",
-                                      {unsigned{b[0]}, unsigned{b[1]}, unsigned{b[2]}, unsigned{b[3]},
-                                       unsigned{b[4]}, unsigned{b[5]}}));
+        throw EComunicadorVTR1(
+            Format("Data/hora inválida no relógio do equipamento: %.2x-%.2x-%.2x %.2x:%.2x:%.2x",
+                   {unsigned{b[0]}, unsigned{b[1]}, unsigned{b[2]}, unsigned{b[3]}, unsigned{b[4]}, unsigned{b[5]}}));
     }
     return d;
 }

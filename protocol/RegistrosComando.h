@@ -77,11 +77,11 @@ struct ParametrosPWM {
 using ChaveMiFARE = std::array<std::uint8_t, 6>;
 
 // Flags of AlterarConfiguracao, GravarOpcao and LerOpcao.
-inline constexpr std::uint16_t FLAG_ATE_REINICIAR = 0;    // AlterarConfiguracao, GravarOpcao
-inline constexpr std::uint16_t FLAG_PERMANENTE = 1;       // AlterarConfiguracao, GravarOpcao
-inline constexpr std::uint16_t OPCAO_VALOR_EFETIVO = 0;   // LerOpcao
-inline constexpr std::uint16_t OPCAO_VALOR_GRAVADO = 1;   // LerOpcao
-inline constexpr std::uint16_t OPCAO_LISTAR_NOMES = 3;    // LerOpcao with the name "#"
+inline constexpr std::uint16_t FLAG_ATE_REINICIAR = 0;   // AlterarConfiguracao, GravarOpcao
+inline constexpr std::uint16_t FLAG_PERMANENTE = 1;      // AlterarConfiguracao, GravarOpcao
+inline constexpr std::uint16_t OPCAO_VALOR_EFETIVO = 0;  // LerOpcao
+inline constexpr std::uint16_t OPCAO_VALOR_GRAVADO = 1;  // LerOpcao
+inline constexpr std::uint16_t OPCAO_LISTAR_NOMES = 3;   // LerOpcao with the name "#"
 
 // Results of GravarOpcao.
 inline constexpr std::uint16_t OPCAO_ACEITA = 0;

@@ -68,13 +68,12 @@ std::string mensagemDe(const std::function<void()>& f)
             s << std::hex << static_cast<int>(v) << ' ';
         return s.str();
     };
-    const bool prefixo = recebidos.size() >= esperado.size() &&
-                         std::equal(esperado.begin(), esperado.end(), recebidos.begin());
+    const bool prefixo =
+        recebidos.size() >= esperado.size() && std::equal(esperado.begin(), esperado.end(), recebidos.begin());
     const bool resto = prefixo && std::all_of(recebidos.begin() + static_cast<std::ptrdiff_t>(esperado.size()),
                                               recebidos.end(), [](std::uint8_t v) { return v == 0; });
     if (prefixo && resto) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "recebido [" << hex(recebidos) << "], esperado [" << hex(esperado)
-                                         << "]";
+    return ::testing::AssertionFailure() << "recebido [" << hex(recebidos) << "], esperado [" << hex(esperado) << "]";
 }
 
 BancadaComandos::BancadaComandos()
