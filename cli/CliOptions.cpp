@@ -34,6 +34,26 @@ int ParseInt(const std::string& text, const std::string& what, long long min, lo
     return static_cast<int>(v);
 }
 
+int ParseNumber(const std::string& text, const std::string& what, long long min, long long max)
+{
+    std::string digits = text;
+    int base = 10;
+    if (startsWith(digits, "0x") || startsWith(digits, "0X")) {
+        digits = digits.substr(2);
+        base = 16;
+    } else if (startsWith(digits, "$")) {
+        digits = digits.substr(1);
+        base = 16;
+    }
+    long long v = 0;
+    auto res = std::from_chars(digits.data(), digits.data() + digits.size(), v, base);
+    if (digits.empty() || res.ec != std::errc() || res.ptr != digits.data() + digits.size() || v < min || v > max) {
+        throw UsageError("invalid " + what + ": \"" + text + "\" (expected " + std::to_string(min) + ".." +
+                         std::to_string(max) + ")");
+    }
+    return static_cast<int>(v);
+}
+
 std::uint16_t ParsePort(const std::string& text)
 {
     return static_cast<std::uint16_t>(ParseInt(text, "port", 1, 65535));
@@ -96,6 +116,8 @@ GlobalOptions ParseGlobalOptions(int argc, char** argv, std::vector<std::string>
             opts.ports.push_back(ParsePort(needValue(i, argc, argv, "--port")));
         } else if (arg == "--network" || startsWith(arg, "--network=")) {
             opts.networks.push_back(ParseNetwork(needValue(i, argc, argv, "--network")));
+        } else if (arg == "--settings" || startsWith(arg, "--settings=")) {
+            opts.settingsFile = needValue(i, argc, argv, "--settings");
         } else if (arg == "--format" || startsWith(arg, "--format=")) {
             std::string f = needValue(i, argc, argv, "--format");
             if (f == "table") {

@@ -31,6 +31,7 @@ struct GlobalOptions {
     std::vector<std::uint16_t> ports;
     std::vector<ExtraNetwork> networks;
     OutputFormat format = OutputFormat::Table;
+    std::string settingsFile;  // empty: the console's own ZEDA.ini
     bool help = false;
     bool version = false;
 };
@@ -49,6 +50,8 @@ DeviceAddress ParseDeviceAddress(const std::string& text);
 ExtraNetwork ParseNetwork(const std::string& text);
 std::uint16_t ParsePort(const std::string& text);
 int ParseInt(const std::string& text, const std::string& what, long long min, long long max);
+// An integer in decimal, or hexadecimal after "0x" or "$".
+int ParseNumber(const std::string& text, const std::string& what, long long min, long long max);
 
 // Pulls "--name VALUE" (or "--name=VALUE") out of args; nullopt when absent.
 std::optional<std::string> TakeOption(std::vector<std::string>& args, const std::string& name);

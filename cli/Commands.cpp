@@ -3,12 +3,26 @@
 namespace zeda::cli {
 
 void RegisterDiscoveryCommands(std::vector<CommandInfo>& out);
+void RegisterDeviceCommands(std::vector<CommandInfo>& out);
+void RegisterConfigCommands(std::vector<CommandInfo>& out);
+void RegisterDisplayCommands(std::vector<CommandInfo>& out);
+void RegisterOutputCommands(std::vector<CommandInfo>& out);
+void RegisterOptionCommands(std::vector<CommandInfo>& out);
+void RegisterNetworkCommands(std::vector<CommandInfo>& out);
+void RegisterSettingsCommands(std::vector<CommandInfo>& out);
 
 const std::vector<CommandInfo>& AllCommands()
 {
     static const std::vector<CommandInfo> commands = [] {
         std::vector<CommandInfo> all;
         RegisterDiscoveryCommands(all);
+        RegisterDeviceCommands(all);
+        RegisterConfigCommands(all);
+        RegisterDisplayCommands(all);
+        RegisterOutputCommands(all);
+        RegisterOptionCommands(all);
+        RegisterNetworkCommands(all);
+        RegisterSettingsCommands(all);
         return all;
     }();
     return commands;

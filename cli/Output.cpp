@@ -7,17 +7,29 @@ namespace zeda::cli {
 
 Field TextField(std::string key, std::string header, std::string text)
 {
-    return Field{std::move(key), std::move(header), std::move(text), false, false};
+    return Field{std::move(key), std::move(header), std::move(text), false, false, {}};
 }
 
 Field NumberField(std::string key, std::string header, long long value)
 {
-    return Field{std::move(key), std::move(header), std::to_string(value), true, false};
+    return Field{std::move(key), std::move(header), std::to_string(value), true, false, {}};
 }
 
 Field BoolField(std::string key, std::string header, bool value)
 {
-    return Field{std::move(key), std::move(header), value ? "true" : "false", false, true};
+    return Field{std::move(key), std::move(header), value ? "true" : "false", false, true, {}};
+}
+
+Field HexField(std::string key, std::string header, unsigned long value, int digits)
+{
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%0*lX", digits, value);
+    return Field{std::move(key), std::move(header), buf, false, false, {}};
+}
+
+Field NestedField(std::string key, std::string header, std::string text, std::string json)
+{
+    return Field{std::move(key), std::move(header), std::move(text), false, false, std::move(json)};
 }
 
 std::string JsonEscape(const std::string& text)
@@ -51,7 +63,9 @@ std::string JsonObject(const Record& record)
         const Field& f = record[i];
         if (i) out += ", ";
         out += "\"" + JsonEscape(f.key) + "\": ";
-        if (f.number || f.boolean) {
+        if (!f.json.empty()) {
+            out += f.json;
+        } else if (f.number || f.boolean) {
             out += f.text;
         } else {
             out += "\"" + JsonEscape(f.text) + "\"";
@@ -82,12 +96,17 @@ std::size_t displayWidth(const std::string& text)
 
 }  // namespace
 
+std::string JsonArray(const std::vector<Record>& records)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < records.size(); ++i) out += (i ? ",\n " : "\n ") + JsonObject(records[i]);
+    return out + (records.empty() ? "]" : "\n]");
+}
+
 void WriteRecords(std::ostream& out, OutputFormat format, const std::vector<Record>& records)
 {
     if (format == OutputFormat::Json) {
-        out << "[";
-        for (std::size_t i = 0; i < records.size(); ++i) out << (i ? ",\n " : "\n ") << JsonObject(records[i]);
-        out << (records.empty() ? "]\n" : "\n]\n");
+        out << JsonArray(records) << "\n";
         return;
     }
     if (records.empty()) return;

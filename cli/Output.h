@@ -17,6 +17,7 @@ struct Field {
     std::string text;
     bool number = false;  // written without quotes in JSON
     bool boolean = false;
+    std::string json;  // when set, JSON gets this (an array or object) instead of text
 };
 
 using Record = std::vector<Field>;
@@ -24,6 +25,12 @@ using Record = std::vector<Field>;
 Field TextField(std::string key, std::string header, std::string text);
 Field NumberField(std::string key, std::string header, long long value);
 Field BoolField(std::string key, std::string header, bool value);
+// Four upper-case hexadecimal digits (more when the value needs them).
+Field HexField(std::string key, std::string header, unsigned long value, int digits = 4);
+// A nested JSON value, shown as `text` in a table and in CSV.
+Field NestedField(std::string key, std::string header, std::string text, std::string json);
+// A JSON array of the records, each an object.
+std::string JsonArray(const std::vector<Record>& records);
 
 std::string JsonEscape(const std::string& text);
 // One JSON object on one line.

@@ -3,8 +3,11 @@
 #include <csignal>
 
 #include <atomic>
+#include <iostream>
 #include <thread>
 
+#include "app/RegistroDriver.h"
+#include "app/TomadaServidor.h"
 #include "protocol/Erros.h"
 #include "protocol/TComunicadorVTR1.h"
 #include "protocol/wire/Cipher.h"
@@ -54,19 +57,87 @@ bool SleepUnlessStopped(std::chrono::milliseconds d)
     return !g_stop.load();
 }
 
+Chave PasswordKey(const std::string& password)
+{
+    try {
+        return DerivarChaveSenha(password);
+    } catch (const ESenhaInvalida& e) {
+        throw UsageError(e.what());
+    }
+}
+
+void CheckPassword(const GlobalOptions& opts)
+{
+    if (opts.passwordGiven) (void)PasswordKey(opts.password);
+}
+
 std::unique_ptr<TConectorVTR1> Connect(const GlobalOptions& opts, const DeviceAddress& addr)
 {
     OpenCommunicator(opts);
     auto conector = std::make_unique<TConectorVTR1>(addr.ip, addr.port);
     if (opts.timeoutMs > 0) conector->DefinirTimeout(opts.timeoutMs);
     conector->Iniciar();
+    if (opts.passwordGiven) WithFallbackKey(opts, *conector, [&] { conector->Sincronizar(3, 1); });
     return conector;
 }
 
 void InstallPasswordKey(const GlobalOptions& opts, TConectorVTR1& conector)
 {
-    Chave chave = DerivarChave(opts.password);
+    Chave chave = PasswordKey(opts.password);
     conector.DefinirChaveConector(ByteSpan(chave.data(), chave.size()));
+}
+
+std::vector<DeviceAddress> ParseDeviceAddresses(const std::vector<std::string>& args)
+{
+    std::vector<DeviceAddress> out;
+    for (const auto& a : args) out.push_back(ParseDeviceAddress(a));
+    return out;
+}
+
+std::string AddressText(const DeviceAddress& addr)
+{
+    return addr.port == PORTA_COMANDOS ? addr.ip : addr.ip + ":" + std::to_string(addr.port);
+}
+
+std::string ModeName(int index)
+{
+    switch (index) {
+    case 0: return "online";
+    case 1: return "offline";
+    default: return std::to_string(index);
+    }
+}
+
+int ForEachDevice(const GlobalOptions& opts, const std::vector<DeviceAddress>& addrs, const DeviceOperation& op)
+{
+    int code = 0;
+    for (const auto& addr : addrs) {
+        try {
+            auto conector = Connect(opts, addr);
+            op(*conector, addr);
+        } catch (const UsageError&) {
+            throw;
+        } catch (const std::exception& e) {
+            std::cerr << AddressText(addr) << ": " << e.what() << "\n";
+            code = 1;
+        }
+    }
+    return code;
+}
+
+void WithServerTakeover(TConectorVTR1& conector, const std::string& serial, const std::function<void()>& op)
+{
+    EquipamentoConector equipamento(conector);
+    TTomadaServidor tomada(equipamento, serial);
+    try {
+        tomada.Executar(op);
+    } catch (...) {
+        if (!tomada.FalhaRestauracao().empty()) {
+            std::cerr << "zeda-cli: the former server of " << serial
+                      << " could not be given back: " << tomada.FalhaRestauracao() << "\n";
+        }
+        throw;
+    }
 }
 
 }  // namespace zeda::cli

@@ -1,11 +1,13 @@
 // zeda-cli: every device operation of the console from a shell.
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
+#include "cli/Session.h"
 #include "protocol/wire/EComunicadorVTR1.h"
 #include "support/Version.h"
 
@@ -23,6 +25,7 @@ void printHelp()
                  "  --port P              extra UDP port on which devices are searched (repeatable)\n"
                  "  --network ADDR/MASK   extra network searched by directed broadcast (repeatable)\n"
                  "  --format table|json|csv  output format (default table)\n"
+                 "  --settings FILE       settings file of the settings commands (default: the console's ZEDA.ini)\n"
                  "  --version             print the version and exit\n"
                  "  --help                print this help and exit\n\n";
     const auto& commands = AllCommands();
@@ -33,8 +36,51 @@ void printHelp()
         }
         std::cout << "\n";
     }
-    std::cout << "ADDR is an IPv4 address, optionally followed by \":\" and a port (default 5546).\n"
+    std::cout << "ADDR is an IPv4 address, optionally followed by \":\" and a port (default 5546). ADDR... takes\n"
+                 "several devices: each is handled in turn and a failure of one does not stop the others.\n"
+                 "Numbers accept decimal, or hexadecimal after \"0x\" or \"$\".\n"
                  "Exit codes: 0 success, 1 device or protocol error, 2 usage error.\n";
+}
+
+std::vector<std::string> words(const std::string& name)
+{
+    std::vector<std::string> out;
+    std::size_t pos = 0;
+    while (pos < name.size()) {
+        std::size_t space = name.find(' ', pos);
+        if (space == std::string::npos) space = name.size();
+        out.push_back(name.substr(pos, space - pos));
+        pos = space + 1;
+    }
+    return out;
+}
+
+// The command whose name's words begin the arguments (the longest such
+// name); its words are taken off the arguments.
+const CommandInfo& findCommand(std::vector<std::string>& rest)
+{
+    const CommandInfo* best = nullptr;
+    std::size_t bestWords = 0;
+    std::vector<std::string> group;
+    for (const auto& c : AllCommands()) {
+        auto w = words(c.name);
+        if (w.size() > 1 && w.front() == rest.front() && std::find(group.begin(), group.end(), w[1]) == group.end()) {
+            group.push_back(w[1]);
+        }
+        if (w.size() > rest.size() || w.size() <= bestWords) continue;
+        if (std::equal(w.begin(), w.end(), rest.begin())) {
+            best = &c;
+            bestWords = w.size();
+        }
+    }
+    if (!best) {
+        if (group.empty()) throw UsageError("unknown command \"" + rest.front() + "\" (see zeda-cli --help)");
+        std::string expected;
+        for (const auto& g : group) expected += (expected.empty() ? "" : ", ") + g;
+        throw UsageError("\"" + rest.front() + "\" needs one of: " + expected + " (see zeda-cli --help)");
+    }
+    rest.erase(rest.begin(), rest.begin() + static_cast<long>(bestWords));
+    return *best;
 }
 
 }  // namespace
@@ -53,12 +99,9 @@ int main(int argc, char** argv)
             return 0;
         }
         if (rest.empty()) throw UsageError("no command given (see zeda-cli --help)");
-        std::string name = rest.front();
-        rest.erase(rest.begin());
-        for (const auto& c : AllCommands()) {
-            if (c.name == name) return c.run(opts, rest);
-        }
-        throw UsageError("unknown command \"" + name + "\" (see zeda-cli --help)");
+        CheckPassword(opts);
+        const CommandInfo& command = findCommand(rest);
+        return command.run(opts, rest);
     } catch (const UsageError& e) {
         std::cerr << "zeda-cli: " << e.what() << "\n";
         return 2;

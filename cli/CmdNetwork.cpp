@@ -1,0 +1,153 @@
+// set-ip, server set and clear, key set and clear: the commands that change
+// how a device is reached.
+
+#include <cctype>
+#include <iostream>
+
+#include "app/FormasTexto.h"
+#include "cli/Commands.h"
+#include "cli/Session.h"
+#include "protocol/wire/Cipher.h"
+
+namespace zeda::cli {
+namespace {
+
+Ipv4 parseIp(const std::string& text, const std::string& what)
+{
+    Ipv4 ip = 0;
+    if (!TextoParaIP(text, ip)) throw UsageError("invalid " + what + ": \"" + text + "\"");
+    return ip;
+}
+
+// IP[/MASK[/GATEWAY]], GATEWAY "#" for none; checked here so that nothing is
+// sent for a mistyped target.
+void checkTarget(const std::string& target)
+{
+    const std::size_t first = target.find('/');
+    parseIp(target.substr(0, first), "IP address");
+    if (first == std::string::npos) return;
+    const std::size_t second = target.find('/', first + 1);
+    const std::string mask = target.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    if (!mask.empty()) parseIp(mask, "network mask");
+    if (second == std::string::npos) return;
+    const std::string gateway = target.substr(second + 1);
+    if (!gateway.empty() && gateway != "#") parseIp(gateway, "gateway");
+}
+
+int runSetIp(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    RejectUnknownOptions(args);
+    if (args.size() != 2) throw UsageError("usage: set-ip ADDR IP[/MASK[/GATEWAY]]");
+    const DeviceAddress addr = ParseDeviceAddress(args[0]);
+    checkTarget(args[1]);
+    auto c = Connect(opts, addr);
+    const std::string serial = c->LerNumSerie();
+    c->ConfigurarIP(serial, args[1]);
+    // The connector now points at the new address: read the serial back there.
+    const std::string again = c->LerNumSerie();
+    if (again != serial) {
+        throw EComunicadorVTR1("O equipamento no novo endereço tem outro número de série: " + again);
+    }
+    std::cout << serial << ": " << addr.ip << " -> " << c->IP() << "\n";
+    return 0;
+}
+
+std::uint16_t serverIndex(std::vector<std::string>& args)
+{
+    const auto index = TakeOption(args, "--index");
+    return static_cast<std::uint16_t>(index ? ParseNumber(*index, "server index", 0, 2) : 0);
+}
+
+Mac parseMac(const std::string& text)
+{
+    // Six pairs of hexadecimal digits separated by ":" or "-".
+    bool ok = text.size() == 17;
+    for (std::size_t i = 0; ok && i < text.size(); ++i) {
+        const char ch = text[i];
+        ok = (i % 3 == 2) ? (ch == ':' || ch == '-') : std::isxdigit(static_cast<unsigned char>(ch)) != 0;
+    }
+    if (!ok) throw UsageError("invalid MAC address: \"" + text + "\" (expected six hexadecimal pairs)");
+    return LerMAC(text);
+}
+
+int runServerSet(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    const std::uint16_t index = serverIndex(args);
+    RejectUnknownOptions(args);
+    if (args.size() != 2 && args.size() != 3) throw UsageError("usage: server set ADDR IP [MAC] [--index I]");
+    const DeviceAddress addr = ParseDeviceAddress(args[0]);
+    TInfoIP info;
+    info.IP = parseIp(args[1], "server address");
+    // No MAC: all zero, the device finds the server's MAC itself.
+    if (args.size() == 3) info.MAC = parseMac(args[2]);
+    auto c = Connect(opts, addr);
+    c->AlterarConfiguracaoServidor(c->LerNumSerie(), info, index);
+    return 0;
+}
+
+int runServerClear(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    const std::uint16_t index = serverIndex(args);
+    RejectUnknownOptions(args);
+    if (args.size() != 1) throw UsageError("usage: server clear ADDR [--index I]");
+    auto c = Connect(opts, ParseDeviceAddress(args[0]));
+    c->LimparServidor(c->LerNumSerie(), index);
+    return 0;
+}
+
+// Gives the device a new key: change, check that it answers, confirm.
+void changeKey(TConectorVTR1& c, const Chave& key)
+{
+    try {
+        const std::string serial = c.LerNumSerie();
+        c.AlterarChave(ByteSpan(key.data(), key.size()));
+        // The check's outcome does not decide anything: the confirmation
+        // that follows fails by itself when the device did not switch.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                c.LerVersaoPorNumSerie(serial);
+                break;
+            } catch (const EComunicadorVTR1&) {
+            }
+        }
+        c.ConfirmarChave();
+    } catch (const EComunicadorVTR1& e) {
+        throw EComunicadorVTR1(std::string("Erro ao tentar alterar chave: NÃO foi trocada: ") + e.what());
+    }
+}
+
+int runKeySet(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    RejectUnknownOptions(args);
+    if (args.size() != 2) throw UsageError("usage: key set ADDR PASSWORD");
+    const DeviceAddress addr = ParseDeviceAddress(args[0]);
+    const Chave key = PasswordKey(args[1]);
+    changeKey(*Connect(opts, addr), key);
+    return 0;
+}
+
+int runKeyClear(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    RejectUnknownOptions(args);
+    if (args.size() != 1) throw UsageError("usage: key clear ADDR");
+    changeKey(*Connect(opts, ParseDeviceAddress(args[0])), CHAVE_PADRAO);
+    return 0;
+}
+
+}  // namespace
+
+void RegisterNetworkCommands(std::vector<CommandInfo>& out)
+{
+    out.push_back({"set-ip", "set-ip ADDR IP[/MASK[/GATEWAY]]",
+                   "change the device's IP address, network mask and gateway (GATEWAY \"#\": none)", runSetIp});
+    out.push_back({"server set", "server set ADDR IP [MAC] [--index I]",
+                   "set server entry I (0..2, default 0); without MAC the device finds it", runServerSet});
+    out.push_back({"server clear", "server clear ADDR [--index I]", "clear server entry I (firmware 1.00.27 on)",
+                   runServerClear});
+    out.push_back({"key set", "key set ADDR PASSWORD",
+                   "protect the device with the key derived from PASSWORD (--password: its current one)", runKeySet});
+    out.push_back({"key clear", "key clear ADDR", "give the device back the default key (--password: its current one)",
+                   runKeyClear});
+}
+
+}  // namespace zeda::cli

@@ -1,0 +1,84 @@
+// relay, and pwm get and set.
+
+#include <iostream>
+
+#include "cli/Commands.h"
+#include "cli/Output.h"
+#include "cli/Session.h"
+#include "protocol/RegistrosComando.h"
+
+namespace zeda::cli {
+namespace {
+
+int runRelay(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    RejectUnknownOptions(args);
+    if (args.size() < 3) throw UsageError("usage: relay ADDR DEVICE on|off|pulse HUNDREDTHS");
+    const DeviceAddress addr = ParseDeviceAddress(args[0]);
+    const auto device = static_cast<std::uint8_t>(ParseNumber(args[1], "device number", 0, 255));
+    const std::string& action = args[2];
+    bool on = true;
+    std::uint16_t time = 0;
+    std::uint16_t cycles = 1;
+    if (action == "on" && args.size() == 3) {
+        // Both times 0: the output stays on until it is switched off.
+    } else if (action == "off" && args.size() == 3) {
+        on = false;
+        cycles = 0;
+    } else if (action == "pulse" && args.size() == 4) {
+        time = static_cast<std::uint16_t>(ParseNumber(args[3], "pulse length (hundredths of a second)", 1, 65535));
+    } else {
+        throw UsageError("usage: relay ADDR DEVICE on|off|pulse HUNDREDTHS");
+    }
+    Connect(opts, addr)->Acionar(device, on, time, 0, cycles);
+    return 0;
+}
+
+std::uint16_t channelOf(const std::string& text)
+{
+    return static_cast<std::uint16_t>(ParseNumber(text, "PWM channel", 0, 3));
+}
+
+int runPwmGet(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    RejectUnknownOptions(args);
+    if (args.size() != 2) throw UsageError("usage: pwm get ADDR CHANNEL");
+    const DeviceAddress addr = ParseDeviceAddress(args[0]);
+    const std::uint16_t channel = channelOf(args[1]);
+    const ParametrosPWM p = Connect(opts, addr)->LerPWM(channel);
+    WriteRecords(std::cout, opts.format,
+                 {{NumberField("channel", "Canal", channel), NumberField("attack", "Ataque", p.ValorAtaque),
+                   NumberField("sustain", "Sustentação", p.ValorSustentacao),
+                   NumberField("attack_ms", "Tempo ataque (ms)", p.TempoAtaque),
+                   NumberField("decay_ms", "Tempo decaimento (ms)", p.TempoDecaimento)}});
+    return 0;
+}
+
+int runPwmSet(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    RejectUnknownOptions(args);
+    if (args.size() != 6) throw UsageError("usage: pwm set ADDR CHANNEL ATTACK SUSTAIN ATTACK_MS DECAY_MS");
+    const DeviceAddress addr = ParseDeviceAddress(args[0]);
+    const std::uint16_t channel = channelOf(args[1]);
+    ParametrosPWM p;
+    p.ValorAtaque = static_cast<std::uint16_t>(ParseNumber(args[2], "attack value", 0, 65535));
+    p.ValorSustentacao = static_cast<std::uint16_t>(ParseNumber(args[3], "sustain value", 0, 65535));
+    p.TempoAtaque = static_cast<std::uint16_t>(ParseNumber(args[4], "attack time (ms)", 0, 65535));
+    p.TempoDecaimento = static_cast<std::uint16_t>(ParseNumber(args[5], "decay time (ms)", 0, 65535));
+    Connect(opts, addr)->AlterarPWM(channel, p);
+    return 0;
+}
+
+}  // namespace
+
+void RegisterOutputCommands(std::vector<CommandInfo>& out)
+{
+    out.push_back({"relay", "relay ADDR DEVICE on|off|pulse HUNDREDTHS",
+                   "switch an output on or off, or give it one pulse of HUNDREDTHS of a second", runRelay});
+    out.push_back({"pwm get", "pwm get ADDR CHANNEL",
+                   "read a PWM channel (0 solenoid 1, 1 solenoid 2, 2 device 7, 3 device 8)", runPwmGet});
+    out.push_back({"pwm set", "pwm set ADDR CHANNEL ATTACK SUSTAIN ATTACK_MS DECAY_MS",
+                   "change a PWM channel until the device restarts", runPwmSet});
+}
+
+}  // namespace zeda::cli
