@@ -9,7 +9,8 @@
 //
 // Threads: the owner (a window or worker) calls Iniciar, Finalizar, the
 // setters and the sends; several threads may send at once (sequenced commands
-// take turns). ReceberDatagrama and AbrirComChaveAtual run on the
+// take turns). The device operations run on the caller's thread and block it
+// for the round trip. ReceberDatagrama and AbrirComChaveAtual run on the
 // communicator's listener thread. OnNotificacao runs on the background worker.
 // Finalizar must not be called from OnNotificacao or OnResposta.
 
