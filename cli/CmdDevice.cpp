@@ -55,9 +55,7 @@ int runInfo(const GlobalOptions& opts, std::vector<std::string>& args)
     };
     if (opts.format == OutputFormat::Table) {
         // One device: a list of names and values reads better than one wide row.
-        std::size_t width = 0;
-        for (const auto& f : r) width = std::max(width, f.header.size());
-        for (const auto& f : r) std::cout << f.header << ":" << std::string(width + 2 - f.header.size(), ' ') << f.text << "\n";
+        WriteNameValueLines(std::cout, r);
     } else {
         WriteRecords(std::cout, opts.format, {r});
     }

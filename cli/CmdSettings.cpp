@@ -58,7 +58,7 @@ int runShow(const GlobalOptions& opts, std::vector<std::string>& args)
         WriteRecords(std::cout, opts.format, devices);
         break;
     case OutputFormat::Table:
-        for (const auto& f : general) std::cout << f.header << ": " << f.text << "\n";
+        WriteNameValueLines(std::cout, general);
         std::cout << "\nRedes adicionais: " << networks.size() << "\n";
         WriteRecords(std::cout, opts.format, networks);
         std::cout << "\nEquipamentos: " << devices.size() << "\n";

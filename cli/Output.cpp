@@ -87,14 +87,21 @@ std::string csvCell(const std::string& text)
     return out + "\"";
 }
 
-// Display width of UTF-8 text: count the bytes that start a character.
-std::size_t displayWidth(const std::string& text)
+}  // namespace
+
+// Count the bytes that start a character.
+std::size_t DisplayWidth(const std::string& text)
 {
     return static_cast<std::size_t>(
         std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-}  // namespace
+void WriteNameValueLines(std::ostream& out, const Record& record)
+{
+    std::size_t width = 0;
+    for (const auto& f : record) width = std::max(width, DisplayWidth(f.header));
+    for (const auto& f : record) out << f.header << ":" << std::string(width + 2 - DisplayWidth(f.header), ' ') << f.text << "\n";
+}
 
 std::string JsonArray(const std::vector<Record>& records)
 {
@@ -121,10 +128,10 @@ void WriteRecords(std::ostream& out, OutputFormat format, const std::vector<Reco
         return;
     }
     std::vector<std::size_t> widths(first.size(), 0);
-    for (std::size_t i = 0; i < first.size(); ++i) widths[i] = displayWidth(first[i].header);
+    for (std::size_t i = 0; i < first.size(); ++i) widths[i] = DisplayWidth(first[i].header);
     for (const auto& r : records) {
         for (std::size_t i = 0; i < r.size() && i < widths.size(); ++i) {
-            widths[i] = std::max(widths[i], displayWidth(r[i].text));
+            widths[i] = std::max(widths[i], DisplayWidth(r[i].text));
         }
     }
     auto line = [&](auto cell) {
@@ -132,7 +139,7 @@ void WriteRecords(std::ostream& out, OutputFormat format, const std::vector<Reco
         for (std::size_t i = 0; i < widths.size(); ++i) {
             std::string c = cell(i);
             text += c;
-            if (i + 1 < widths.size()) text += std::string(widths[i] - displayWidth(c) + 2, ' ');
+            if (i + 1 < widths.size()) text += std::string(widths[i] - DisplayWidth(c) + 2, ' ');
         }
         out << text << "\n";
     };

@@ -29,6 +29,10 @@ Field BoolField(std::string key, std::string header, bool value);
 Field HexField(std::string key, std::string header, unsigned long value, int digits = 4);
 // A nested JSON value, shown as `text` in a table and in CSV.
 Field NestedField(std::string key, std::string header, std::string text, std::string json);
+// Characters of UTF-8 text, as a terminal lines them up.
+std::size_t DisplayWidth(const std::string& text);
+// One record as "header: value" lines, the values lined up.
+void WriteNameValueLines(std::ostream& out, const Record& record);
 // A JSON array of the records, each an object.
 std::string JsonArray(const std::vector<Record>& records);
 
