@@ -202,6 +202,56 @@ TEST_F(CliDeviceTest, ADeviceGivenANewAddressIsFoundThere)
     EXPECT_EQ(Cli({"set-ip", "10.250.1.50", "10.250.1.300"}).exitCode, 2);
 }
 
+TEST_F(CliDeviceTest, EveryOtherOperationReachesTheDevice)
+{
+    SimulatedFleet fleet({"ip=10.250.1.1 serial=1:0:0:1 model=Helion version=1.00.37f1 status2=0x12 "
+                          "server=10.250.0.99 opt.Language=pt"},
+                         {}, &m_ns);
+    const std::string dev = "10.250.1.1";
+    struct Step {
+        std::vector<std::string> args;
+        std::string out;      // expected in stdout ("" for nothing to check)
+        std::string section;  // the simulator's "show DEV SECTION" afterwards
+        std::string shown;    // expected in that answer
+    };
+    // Display kind 3 (status word 2 bits 0x02 and 0x10): the text keeps its accents.
+    const std::vector<Step> steps = {
+        {{"message", dev, "Olá", "--col", "2", "--line", "3", "--time", "500"}, "", "messages", "2,3=4F6CC3A1/500/on"},
+        {{"clear-messages", dev}, "", "messages", "2,3=4F6CC3A1/500/off"},
+        {{"relay", dev, "3", "on"}, "", "outputs", "d3=1,0,0,1"},
+        {{"relay", dev, "3", "off"}, "", "outputs", "d3=0,0,0,0"},
+        {{"relay", dev, "4", "pulse", "250"}, "", "outputs", "d4=1,250,0,1"},
+        {{"option", "set", dev, "Language", "en"}, "valor aceito", "options", "Language=en/pt"},
+        {{"option", "get", dev, "Language", "--stored"}, "pt", "", ""},
+        {{"pwm", "set", dev, "2", "200", "100", "30", "40"}, "", "pwm", "2=200,100,30,40"},
+        {{"pwm", "get", dev, "2"}, "2      200     100", "", ""},
+        {{"mode", "set", dev, "offline"}, "offline", "status", "mode=offline"},
+        {{"mode", "get", dev}, "offline", "", ""},
+        {{"server", "set", dev, "10.250.0.7", "00:aa:bb:cc:dd:ee", "--index", "2"}, "", "net",
+         "server2=10.250.0.7/00:aa:bb:cc:dd:ee"},
+        {{"server", "clear", dev, "--index", "2"}, "", "net", "server2=0.0.0.0/00:00:00:00:00:00"},
+        {{"status", dev, "2", "--explain"}, "[x] Display é gráfico", "", ""},
+        {{"clock", "set", dev, "2030-01-02T03:04:05"}, "2030-01-02 03:04:0", "clock", "clock=2030-01-02T03:04:0"},
+        {{"info", dev}, "Helion", "", ""},
+        {{"sensors", dev}, "Entradas", "", ""},
+        {{"turnstile", dev, "--reset", "0x1F"}, "Passagens 1", "", ""},
+        {{"option", "list", dev}, "Language", "", ""},
+    };
+    for (const auto& step : steps) {
+        std::vector<std::string> args = step.args;
+        CommandResult r = Cli(args);
+        ASSERT_EQ(r.exitCode, 0) << args[0] << ": " << r.err;
+        EXPECT_NE(r.out.find(step.out), std::string::npos) << args[0] << ":\n" << r.out;
+        if (step.section.empty()) continue;
+        const std::string shown = fleet.Control("show " + dev + " " + step.section);
+        EXPECT_NE(shown.find(step.shown), std::string::npos) << args[0] << ": " << shown;
+    }
+    // Every device error reaches the user with the system's message.
+    CommandResult unknown = Cli({"option", "get", dev, "NoSuchOption"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_FALSE(unknown.err.empty());
+}
+
 TEST(CliDeviceUsage, BadArgumentsExitWithTwoBeforeAnyTraffic)
 {
     for (const auto& args : std::vector<std::vector<std::string>>{
