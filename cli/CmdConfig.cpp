@@ -57,7 +57,8 @@ std::exception_ptr readConfigs(TConectorVTR1& c, const std::string& serial, cons
     std::exception_ptr failure;
     WithServerTakeover(c, serial, [&] {
         try {
-            for (int n : numbers) out.push_back({n, c.LerConfiguracao(static_cast<std::uint16_t>(n))});
+            for (int n : numbers)
+                out.push_back({n, c.LerConfiguracao(static_cast<std::uint16_t>(n))});
             if (also) also();
         } catch (const EComunicadorVTR1&) {
             failure = std::current_exception();
@@ -69,7 +70,8 @@ std::exception_ptr readConfigs(TConectorVTR1& c, const std::string& serial, cons
 std::vector<int> allConfigs()
 {
     std::vector<int> out;
-    for (int n = FIRST_CONFIG; n <= LAST_CONFIG; ++n) out.push_back(n);
+    for (int n = FIRST_CONFIG; n <= LAST_CONFIG; ++n)
+        out.push_back(n);
     return out;
 }
 
@@ -80,7 +82,8 @@ int runConfigGet(const GlobalOptions& opts, std::vector<std::string>& args)
     if (args.empty()) throw UsageError("usage: config get ADDR [N...] [--explain]");
     const DeviceAddress addr = ParseDeviceAddress(args[0]);
     std::vector<int> numbers;
-    for (std::size_t i = 1; i < args.size(); ++i) numbers.push_back(parseConfigNumber(args[i]));
+    for (std::size_t i = 1; i < args.size(); ++i)
+        numbers.push_back(parseConfigNumber(args[i]));
     if (numbers.empty()) numbers = allConfigs();
 
     auto c = Connect(opts, addr);
@@ -95,7 +98,8 @@ int runConfigGet(const GlobalOptions& opts, std::vector<std::string>& args)
     });
 
     std::vector<Record> records;
-    for (const auto& r : read) records.push_back(configRecord(r));
+    for (const auto& r : read)
+        records.push_back(configRecord(r));
     if (explain && !failure) {
         std::vector<std::string> captions;
         std::vector<Explanation> explanations;
@@ -157,7 +161,8 @@ int writeToDevices(const GlobalOptions& opts, const std::vector<DeviceAddress>& 
 {
     const std::uint16_t flags = permanent ? FLAG_PERMANENTE : FLAG_ATE_REINICIAR;
     bool ok = true;
-    for (const auto& addr : addrs) ok = writeConfigs(opts, addr, assignments, flags) && ok;
+    for (const auto& addr : addrs)
+        ok = writeConfigs(opts, addr, assignments, flags) && ok;
     if (ok) return 0;
     std::cerr << "Houve erros na atualização.\n";
     return 1;

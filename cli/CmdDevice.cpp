@@ -13,7 +13,6 @@
 namespace zeda::cli {
 namespace {
 
-
 std::string bitList(std::uint32_t word, int first, int last)
 {
     std::string out;
@@ -73,7 +72,8 @@ int runStatus(const GlobalOptions& opts, std::vector<std::string>& args)
     const int m = mask ? ParseNumber(*mask, "status mask", 0, 65535) : 0;
     auto c = Connect(opts, addr);
     const std::uint16_t value = c->LerStatus(static_cast<std::uint16_t>(n), static_cast<std::uint16_t>(m));
-    Record r = {NumberField("number", "Status", n), NumberField("value", "Valor", value), HexField("hex", "Hexa", value)};
+    Record r = {NumberField("number", "Status", n), NumberField("value", "Valor", value),
+                HexField("hex", "Hexa", value)};
     if (!explain) {
         WriteRecords(std::cout, opts.format, {r});
         return 0;
@@ -91,8 +91,10 @@ int runSensors(const GlobalOptions& opts, std::vector<std::string>& args)
     auto c = Connect(opts, ParseDeviceAddress(args[0]));
     const LeituraSensores s = c->LerSensores();
     WriteRecords(std::cout, opts.format,
-                 {{HexField("inputs", "Entradas", s.Entradas, 6), TextField("active_inputs", "Sensores ativos", bitList(s.Entradas, 0, 23)),
-                   HexField("outputs", "Saídas", s.Saidas, 4), TextField("active_outputs", "Dispositivos ligados", bitList(s.Saidas, 1, 8))}});
+                 {{HexField("inputs", "Entradas", s.Entradas, 6),
+                   TextField("active_inputs", "Sensores ativos", bitList(s.Entradas, 0, 23)),
+                   HexField("outputs", "Saídas", s.Saidas, 4),
+                   TextField("active_outputs", "Dispositivos ligados", bitList(s.Saidas, 1, 8))}});
     return 0;
 }
 
@@ -105,12 +107,13 @@ int runTurnstile(const GlobalOptions& opts, std::vector<std::string>& args)
     const int flags = reset ? ParseNumber(*reset, "reset flags", 0, 0x1F) : 0;
     auto c = Connect(opts, addr);
     const RelatorioCatraca t = c->LerRelatorioCatraca(static_cast<std::uint16_t>(flags));
-    WriteRecords(std::cout, opts.format,
-                 {{NumberField("first_word", "Palavra", t.PrimeiraPalavra), HexField("status", "Status", t.Status),
-                   NumberField("passages1", "Passagens 1", t.Passagens1), NumberField("passages2", "Passagens 2", t.Passagens2),
-                   NumberField("unauthorised1", "Não autorizadas 1", t.NaoAutorizadas1),
-                   NumberField("unauthorised2", "Não autorizadas 2", t.NaoAutorizadas2),
-                   HexField("sensors", "Sensores", t.Sensores, 2)}});
+    WriteRecords(
+        std::cout, opts.format,
+        {{NumberField("first_word", "Palavra", t.PrimeiraPalavra), HexField("status", "Status", t.Status),
+          NumberField("passages1", "Passagens 1", t.Passagens1), NumberField("passages2", "Passagens 2", t.Passagens2),
+          NumberField("unauthorised1", "Não autorizadas 1", t.NaoAutorizadas1),
+          NumberField("unauthorised2", "Não autorizadas 2", t.NaoAutorizadas2),
+          HexField("sensors", "Sensores", t.Sensores, 2)}});
     return 0;
 }
 

@@ -101,7 +101,8 @@ int runDiscover(const GlobalOptions& opts, std::vector<std::string>& args)
     TComunicadorVTR1::Liberar();
     std::sort(found.begin(), found.end(), serialLess);
     std::vector<Record> records;
-    for (const auto& info : found) records.push_back(present(opts, info));
+    for (const auto& info : found)
+        records.push_back(present(opts, info));
     WriteRecords(std::cout, opts.format, records);
     if (opts.format == OutputFormat::Table) std::cout << found.size() << " equipamento(s)\n";
     return 0;
@@ -134,7 +135,8 @@ std::string line(const GlobalOptions& opts, const Record& r, bool& headerDone)
     if (opts.format == OutputFormat::Json) return JsonObject(r) + "\n";
     std::string text;
     if (!headerDone && opts.format == OutputFormat::Csv) {
-        for (std::size_t i = 0; i < r.size(); ++i) text += (i ? "," : "") + r[i].key;
+        for (std::size_t i = 0; i < r.size(); ++i)
+            text += (i ? "," : "") + r[i].key;
         text += "\n";
     }
     headerDone = true;
@@ -143,7 +145,8 @@ std::string line(const GlobalOptions& opts, const Record& r, bool& headerDone)
         std::string cell = r[i].text;
         if (opts.format == OutputFormat::Csv && cell.find_first_of(",\"") != std::string::npos) {
             std::string q = "\"";
-            for (char c : cell) q += (c == '"') ? std::string("\"\"") : std::string(1, c);
+            for (char c : cell)
+                q += (c == '"') ? std::string("\"\"") : std::string(1, c);
             cell = q + "\"";
         }
         text += (i ? sep : "") + cell;
@@ -170,7 +173,8 @@ int runMonitor(const GlobalOptions& opts, std::vector<std::string>& args)
     auto nextRound = start + std::chrono::milliseconds(2000);
     bool headerDone = false;
     while (!StopRequested()) {
-        for (auto& info : queue.Take()) std::cout << line(opts, present(opts, info), headerDone) << std::flush;
+        for (auto& info : queue.Take())
+            std::cout << line(opts, present(opts, info), headerDone) << std::flush;
         auto now = std::chrono::steady_clock::now();
         if (seconds > 0 && now - start >= std::chrono::seconds(seconds)) break;
         if (now >= nextRound) {
@@ -180,7 +184,8 @@ int runMonitor(const GlobalOptions& opts, std::vector<std::string>& args)
         SleepUnlessStopped(std::chrono::milliseconds(50));
     }
     com.DescobrirContinuamente({});
-    for (auto& info : queue.Take()) std::cout << line(opts, present(opts, info), headerDone);
+    for (auto& info : queue.Take())
+        std::cout << line(opts, present(opts, info), headerDone);
     TComunicadorVTR1::Liberar();
     return 0;
 }
@@ -260,12 +265,14 @@ int runNotifications(const GlobalOptions& opts, std::vector<std::string>& args)
     auto start = std::chrono::steady_clock::now();
     bool headerDone = false;
     while (!StopRequested()) {
-        for (auto& n : queue.Take()) std::cout << line(opts, notificationRecord(*n), headerDone) << std::flush;
+        for (auto& n : queue.Take())
+            std::cout << line(opts, notificationRecord(*n), headerDone) << std::flush;
         if (seconds > 0 && std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds)) break;
         SleepUnlessStopped(std::chrono::milliseconds(50));
     }
     conector->Finalizar();
-    for (auto& n : queue.Take()) std::cout << line(opts, notificationRecord(*n), headerDone);
+    for (auto& n : queue.Take())
+        std::cout << line(opts, notificationRecord(*n), headerDone);
     return 0;
 }
 

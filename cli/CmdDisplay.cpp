@@ -98,8 +98,8 @@ int runClearMessages(const GlobalOptions& opts, std::vector<std::string>& args)
 
 void RegisterDisplayCommands(std::vector<CommandInfo>& out)
 {
-    out.push_back({"clock get", "clock get ADDR", "read the device's clock (\"ZERADO\" when it is not set)",
-                   runClockGet});
+    out.push_back(
+        {"clock get", "clock get ADDR", "read the device's clock (\"ZERADO\" when it is not set)", runClockGet});
     out.push_back({"clock set", "clock set ADDR... [YYYY-MM-DD HH:MM:SS]",
                    "set the devices' clocks to the date and time given, or to this computer's", runClockSet});
     out.push_back({"message", "message ADDR TEXT [--col C] [--line L] [--time T]",

@@ -27,7 +27,8 @@ void checkTarget(const std::string& target)
     parseIp(target.substr(0, first), "IP address");
     if (first == std::string::npos) return;
     const std::size_t second = target.find('/', first + 1);
-    const std::string mask = target.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    const std::string mask =
+        target.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
     if (!mask.empty()) parseIp(mask, "network mask");
     if (second == std::string::npos) return;
     const std::string gateway = target.substr(second + 1);

@@ -34,10 +34,18 @@ int runOptionSet(const GlobalOptions& opts, std::vector<std::string>& args)
     const std::uint16_t result =
         Connect(opts, addr)->GravarOpcao(args[1], args[2], permanent ? FLAG_PERMANENTE : FLAG_ATE_REINICIAR);
     switch (result) {
-    case OPCAO_ACEITA: std::cout << "valor aceito\n"; return 0;
-    case OPCAO_VALOR_PADRAO: std::cout << "valor usa default\n"; return 0;
-    case OPCAO_DESCONHECIDA: std::cerr << "opção desconhecida\n"; return 1;
-    default: std::cout << result << "\n"; return 0;
+    case OPCAO_ACEITA:
+        std::cout << "valor aceito\n";
+        return 0;
+    case OPCAO_VALOR_PADRAO:
+        std::cout << "valor usa default\n";
+        return 0;
+    case OPCAO_DESCONHECIDA:
+        std::cerr << "opção desconhecida\n";
+        return 1;
+    default:
+        std::cout << result << "\n";
+        return 0;
     }
 }
 
@@ -62,7 +70,6 @@ int runOptionList(const GlobalOptions& opts, std::vector<std::string>& args)
     WriteRecords(std::cout, opts.format, records);
     return 0;
 }
-
 
 int runModeGet(const GlobalOptions& opts, std::vector<std::string>& args)
 {

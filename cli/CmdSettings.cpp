@@ -38,9 +38,12 @@ int runShow(const GlobalOptions& opts, std::vector<std::string>& args)
     const std::string path = settingsPath(opts);
     const TConfiguracaoGeralZEDA geral = CarregarConfiguracaoGeral(path);
     std::vector<Record> networks, devices;
-    for (const auto& r : geral.Redes) networks.push_back(networkRecord(r));
-    for (const auto& d : CarregarConfigsVTR1(path)) devices.push_back(deviceRecord(d));
-    const Record general = {TextField("file", "Arquivo", path), TextField("firmware_file", "Firmware", geral.ArquivoFirmware),
+    for (const auto& r : geral.Redes)
+        networks.push_back(networkRecord(r));
+    for (const auto& d : CarregarConfigsVTR1(path))
+        devices.push_back(deviceRecord(d));
+    const Record general = {TextField("file", "Arquivo", path),
+                            TextField("firmware_file", "Firmware", geral.ArquivoFirmware),
                             TextField("ports", "Portas", PortasComoTexto(geral.Portas))};
     switch (opts.format) {
     case OutputFormat::Json: {
@@ -92,7 +95,8 @@ int runAddDevice(const GlobalOptions& opts, std::vector<std::string>& args)
     entry.NumSerie = SerieParaTexto(serie);
     // The tests window's folder of a device added again is kept.
     const TListaConfigVTR1 stored = CarregarConfigsVTR1(path);
-    if (const TConfiguracaoVTR1* old = BuscarConfigPorNumSerie(stored, entry.NumSerie)) entry.PastaLocal = old->PastaLocal;
+    if (const TConfiguracaoVTR1* old = BuscarConfigPorNumSerie(stored, entry.NumSerie))
+        entry.PastaLocal = old->PastaLocal;
     entry.EnderecoIP = ip;
     entry.Porta = port;
     entry.ConsultarDireto = true;
@@ -188,12 +192,12 @@ int runPorts(const GlobalOptions& opts, std::vector<std::string>& args)
 
 void RegisterSettingsCommands(std::vector<CommandInfo>& out)
 {
-    out.push_back({"settings show", "settings show", "the settings file: firmware file, ports, networks, devices",
-                   runShow});
+    out.push_back(
+        {"settings show", "settings show", "the settings file: firmware file, ports, networks, devices", runShow});
     out.push_back({"settings add-device", "settings add-device IP[:PORT] SERIAL",
                    "store a device queried directly at every reload", runAddDevice});
-    out.push_back({"settings remove-device", "settings remove-device SERIAL", "forget a stored device",
-                   runRemoveDevice});
+    out.push_back(
+        {"settings remove-device", "settings remove-device SERIAL", "forget a stored device", runRemoveDevice});
     out.push_back({"settings networks add", "settings networks add ADDRESS/MASK",
                    "search a further network (mask dotted or as a prefix length)", runNetworksAdd});
     out.push_back({"settings networks remove", "settings networks remove ADDRESS", "stop searching a network",

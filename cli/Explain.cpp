@@ -25,7 +25,8 @@ Explanation Explain(const TVetorDinParametroMascara& opcoes, std::uint32_t valor
                            NumberField("value", "", e.valor), TextField("option", "", option)});
     }
     ex.json = "[";
-    for (std::size_t i = 0; i < entries.size(); ++i) ex.json += (i ? ", " : "") + JsonObject(entries[i]);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        ex.json += (i ? ", " : "") + JsonObject(entries[i]);
     ex.json += "]";
     return ex;
 }
@@ -44,7 +45,8 @@ void WriteExplainedRecords(std::ostream& out, OutputFormat format, std::vector<R
     for (std::size_t i = 0; i < captions.size() && i < explanations.size(); ++i) {
         if (explanations[i].lines.empty()) continue;
         out << "\n" << captions[i] << ":\n";
-        for (const auto& line : explanations[i].lines) out << "  " << line << "\n";
+        for (const auto& line : explanations[i].lines)
+            out << "  " << line << "\n";
     }
 }
 

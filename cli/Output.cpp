@@ -38,11 +38,21 @@ std::string JsonEscape(const std::string& text)
     out.reserve(text.size() + 2);
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -99,14 +109,17 @@ std::size_t DisplayWidth(const std::string& text)
 void WriteNameValueLines(std::ostream& out, const Record& record)
 {
     std::size_t width = 0;
-    for (const auto& f : record) width = std::max(width, DisplayWidth(f.header));
-    for (const auto& f : record) out << f.header << ":" << std::string(width + 2 - DisplayWidth(f.header), ' ') << f.text << "\n";
+    for (const auto& f : record)
+        width = std::max(width, DisplayWidth(f.header));
+    for (const auto& f : record)
+        out << f.header << ":" << std::string(width + 2 - DisplayWidth(f.header), ' ') << f.text << "\n";
 }
 
 std::string JsonArray(const std::vector<Record>& records)
 {
     std::string out = "[";
-    for (std::size_t i = 0; i < records.size(); ++i) out += (i ? ",\n " : "\n ") + JsonObject(records[i]);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        out += (i ? ",\n " : "\n ") + JsonObject(records[i]);
     return out + (records.empty() ? "]" : "\n]");
 }
 
@@ -119,16 +132,19 @@ void WriteRecords(std::ostream& out, OutputFormat format, const std::vector<Reco
     if (records.empty()) return;
     const Record& first = records.front();
     if (format == OutputFormat::Csv) {
-        for (std::size_t i = 0; i < first.size(); ++i) out << (i ? "," : "") << csvCell(first[i].key);
+        for (std::size_t i = 0; i < first.size(); ++i)
+            out << (i ? "," : "") << csvCell(first[i].key);
         out << "\n";
         for (const auto& r : records) {
-            for (std::size_t i = 0; i < r.size(); ++i) out << (i ? "," : "") << csvCell(r[i].text);
+            for (std::size_t i = 0; i < r.size(); ++i)
+                out << (i ? "," : "") << csvCell(r[i].text);
             out << "\n";
         }
         return;
     }
     std::vector<std::size_t> widths(first.size(), 0);
-    for (std::size_t i = 0; i < first.size(); ++i) widths[i] = DisplayWidth(first[i].header);
+    for (std::size_t i = 0; i < first.size(); ++i)
+        widths[i] = DisplayWidth(first[i].header);
     for (const auto& r : records) {
         for (std::size_t i = 0; i < r.size() && i < widths.size(); ++i) {
             widths[i] = std::max(widths[i], DisplayWidth(r[i].text));
@@ -144,7 +160,8 @@ void WriteRecords(std::ostream& out, OutputFormat format, const std::vector<Reco
         out << text << "\n";
     };
     line([&](std::size_t i) { return first[i].header; });
-    for (const auto& r : records) line([&](std::size_t i) { return i < r.size() ? r[i].text : std::string(); });
+    for (const auto& r : records)
+        line([&](std::size_t i) { return i < r.size() ? r[i].text : std::string(); });
 }
 
 }  // namespace zeda::cli

@@ -17,7 +17,10 @@ namespace {
 
 std::atomic<bool> g_stop{false};
 
-extern "C" void onStopSignal(int) { g_stop.store(true); }
+extern "C" void onStopSignal(int)
+{
+    g_stop.store(true);
+}
 
 }  // namespace
 
@@ -31,7 +34,8 @@ TComunicadorVTR1& OpenCommunicator(const GlobalOptions& opts)
     }
     com->DefinirPortasExtras(TDynArrayPorts(opts.ports.begin(), opts.ports.end()));
     TDynArrayRedeVTR1 redes;
-    for (const auto& n : opts.networks) redes.push_back(TRedeVTR1{n.address, n.mask});
+    for (const auto& n : opts.networks)
+        redes.push_back(TRedeVTR1{n.address, n.mask});
     com->DefinirRedesExtras(redes);
     return *com;
 }
@@ -45,7 +49,10 @@ void InstallStopHandler()
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-bool StopRequested() { return g_stop.load(); }
+bool StopRequested()
+{
+    return g_stop.load();
+}
 
 bool SleepUnlessStopped(std::chrono::milliseconds d)
 {
@@ -90,7 +97,8 @@ void InstallPasswordKey(const GlobalOptions& opts, TConectorVTR1& conector)
 std::vector<DeviceAddress> ParseDeviceAddresses(const std::vector<std::string>& args)
 {
     std::vector<DeviceAddress> out;
-    for (const auto& a : args) out.push_back(ParseDeviceAddress(a));
+    for (const auto& a : args)
+        out.push_back(ParseDeviceAddress(a));
     return out;
 }
 
@@ -102,9 +110,12 @@ std::string AddressText(const DeviceAddress& addr)
 std::string ModeName(int index)
 {
     switch (index) {
-    case 0: return "online";
-    case 1: return "offline";
-    default: return std::to_string(index);
+    case 0:
+        return "online";
+    case 1:
+        return "offline";
+    default:
+        return std::to_string(index);
     }
 }
 

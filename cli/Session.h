@@ -44,8 +44,7 @@ void InstallPasswordKey(const GlobalOptions& opts, TConectorVTR1& conector);
 
 // Runs `op` on the connector; when it fails with a protocol error and a
 // password was given, installs the key derived from it and runs `op` again.
-template <typename Op>
-auto WithFallbackKey(const GlobalOptions& opts, TConectorVTR1& conector, Op op) -> decltype(op())
+template <typename Op> auto WithFallbackKey(const GlobalOptions& opts, TConectorVTR1& conector, Op op) -> decltype(op())
 {
     try {
         return op();

@@ -76,7 +76,8 @@ const CommandInfo& findCommand(std::vector<std::string>& rest)
     if (!best) {
         if (group.empty()) throw UsageError("unknown command \"" + rest.front() + "\" (see zeda-cli --help)");
         std::string expected;
-        for (const auto& g : group) expected += (expected.empty() ? "" : ", ") + g;
+        for (const auto& g : group)
+            expected += (expected.empty() ? "" : ", ") + g;
         throw UsageError("\"" + rest.front() + "\" needs one of: " + expected + " (see zeda-cli --help)");
     }
     rest.erase(rest.begin(), rest.begin() + static_cast<long>(bestWords));

@@ -30,7 +30,8 @@ CommandResult Cli(std::vector<std::string> args)
 std::map<int, int> ConfigValues(const std::string& json, const char* key = "value")
 {
     std::map<int, int> out;
-    for (const auto& o : JsonObjects(json)) out[std::stoi(JsonValue(o, "number"))] = std::stoi(JsonValue(o, key));
+    for (const auto& o : JsonObjects(json))
+        out[std::stoi(JsonValue(o, "number"))] = std::stoi(JsonValue(o, key));
     return out;
 }
 
@@ -56,15 +57,15 @@ std::string ReadFile(const std::string& path)
 
 class CliDeviceTest : public ::testing::Test {
 protected:
-    DeviceNamespace m_ns{"10.250.0.1/16",
-                         {"10.250.1.1/16", "10.250.1.2/16", "10.250.1.3/16", "10.250.1.50/16"}};
+    DeviceNamespace m_ns{"10.250.0.1/16", {"10.250.1.1/16", "10.250.1.2/16", "10.250.1.3/16", "10.250.1.50/16"}};
 };
 
 TEST_F(CliDeviceTest, ConfigurationsChangeUntilRestartOrPermanentlyAndTheServerComesBack)
 {
-    SimulatedFleet fleet({std::string("ip=10.250.1.1 serial=1:0:0:1 model=ORIM40 cfg1=0x0321/0x0321 cfg3=8/8 cfg5=30/30 ") +
-                          kServerLine},
-                         {}, &m_ns);
+    SimulatedFleet fleet(
+        {std::string("ip=10.250.1.1 serial=1:0:0:1 model=ORIM40 cfg1=0x0321/0x0321 cfg3=8/8 cfg5=30/30 ") +
+         kServerLine},
+        {}, &m_ns);
     CommandResult set = Cli({"config", "set", "10.250.1.1", "3=77", "5=$0A"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     EXPECT_NE(set.out.find("1:0:0:1: alterou config. 3: valor 77 (004D)"), std::string::npos) << set.out;
@@ -111,8 +112,8 @@ TEST_F(CliDeviceTest, AFailingDeviceAmongSeveralIsReportedAndTheOthersAreChanged
     EXPECT_EQ(ReadConfigs("10.250.1.1", {"3"}), (std::map<int, int>{{3, 42}}));
     EXPECT_EQ(ReadConfigs("10.250.1.3", {"3"}), (std::map<int, int>{{3, 42}}));
 
-    CommandResult clock = Cli({"--timeout", "300", "clock", "set", "10.250.1.1", "10.250.1.2", "10.250.1.3",
-                               "2031-05-06", "07:08:09"});
+    CommandResult clock =
+        Cli({"--timeout", "300", "clock", "set", "10.250.1.1", "10.250.1.2", "10.250.1.3", "2031-05-06", "07:08:09"});
     EXPECT_EQ(clock.exitCode, 1);
     EXPECT_NE(clock.err.find("10.250.1.2: "), std::string::npos) << clock.err;
     EXPECT_NE(clock.out.find("10.250.1.1: 2031-05-06 07:08:"), std::string::npos) << clock.out;
@@ -227,7 +228,9 @@ TEST_F(CliDeviceTest, EveryOtherOperationReachesTheDevice)
         {{"pwm", "get", dev, "2"}, "2      200     100", "", ""},
         {{"mode", "set", dev, "offline"}, "offline", "status", "mode=offline"},
         {{"mode", "get", dev}, "offline", "", ""},
-        {{"server", "set", dev, "10.250.0.7", "00:aa:bb:cc:dd:ee", "--index", "2"}, "", "net",
+        {{"server", "set", dev, "10.250.0.7", "00:aa:bb:cc:dd:ee", "--index", "2"},
+         "",
+         "net",
          "server2=10.250.0.7/00:aa:bb:cc:dd:ee"},
         {{"server", "clear", dev, "--index", "2"}, "", "net", "server2=0.0.0.0/00:00:00:00:00:00"},
         {{"status", dev, "2", "--explain"}, "[x] Display é gráfico", "", ""},
@@ -254,16 +257,16 @@ TEST_F(CliDeviceTest, EveryOtherOperationReachesTheDevice)
 
 TEST(CliDeviceUsage, BadArgumentsExitWithTwoBeforeAnyTraffic)
 {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"config", "set", "10.0.0.1", "3=70000"},
-             {"config", "set", "10.0.0.1"},
-             {"config"},
-             {"--password", "Ωmega", "info", "10.0.0.1"},
-             {"key", "set", "10.0.0.1", "日本"},
-             {"relay", "10.0.0.1", "5", "blink"},
-             {"clock", "set", "10.0.0.1", "2031-02-30", "10:00:00"},
-             {"server", "set", "10.0.0.1", "10.0.0.2", "00:11:22"},
-             {"mode", "set", "10.0.0.1", "sleep"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"config", "set", "10.0.0.1", "3=70000"},
+                                               {"config", "set", "10.0.0.1"},
+                                               {"config"},
+                                               {"--password", "Ωmega", "info", "10.0.0.1"},
+                                               {"key", "set", "10.0.0.1", "日本"},
+                                               {"relay", "10.0.0.1", "5", "blink"},
+                                               {"clock", "set", "10.0.0.1", "2031-02-30", "10:00:00"},
+                                               {"server", "set", "10.0.0.1", "10.0.0.2", "00:11:22"},
+                                               {"mode", "set", "10.0.0.1", "sleep"}}) {
         CommandResult r = Cli(args);
         EXPECT_EQ(r.exitCode, 2) << args[0] << " " << args[1];
         EXPECT_FALSE(r.err.empty());

@@ -42,10 +42,9 @@ TEST_F(CliSettingsTest, ChangesAreWrittenAsTheWindowsWriteThemAndOtherLinesSurvi
     ASSERT_EQ(Settings({"add-device", "10.0.0.7:6000", "0001-0002-0003-0004"}).exitCode, 0);
     ASSERT_EQ(Settings({"add-device", "10.0.0.8", "5:6:7:8"}).exitCode, 0);
 
-    EXPECT_EQ(Text(),
-              "; kept\r\n[Config]\r\nFirmwareFile=C:\\fw\\vt.bin\r\nPorts=6000,6001\r\n[Other]\r\nx=1\r\n"
-              "[Networks]\r\n10.1.2.0=255.255.255.0\r\n172.16.0.0=255.240.0.0\r\n"
-              "[Coletores]\r\n1:2:3:4=10.0.0.7:6000,\"\",1\r\n5:6:7:8=10.0.0.8,\"\",1\r\n");
+    EXPECT_EQ(Text(), "; kept\r\n[Config]\r\nFirmwareFile=C:\\fw\\vt.bin\r\nPorts=6000,6001\r\n[Other]\r\nx=1\r\n"
+                      "[Networks]\r\n10.1.2.0=255.255.255.0\r\n172.16.0.0=255.240.0.0\r\n"
+                      "[Coletores]\r\n1:2:3:4=10.0.0.7:6000,\"\",1\r\n5:6:7:8=10.0.0.8,\"\",1\r\n");
 
     CommandResult show = RunCommand({CliPath(), "--settings", m_file, "--format", "json", "settings", "show"});
     ASSERT_EQ(show.exitCode, 0) << show.err;

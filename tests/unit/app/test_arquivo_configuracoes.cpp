@@ -48,7 +48,8 @@ TEST_F(ArquivoConfiguracoesTest, NewFileHoldsUseForEveryRowAndValueOnlyWhereTher
     SalvarArquivoConfiguracoes(file, c);
 
     std::string expected = "[Configuration]\r\nValue1=801\r\nUse1=1\r\nValue2=0\r\nUse2=0\r\nUse3=1\r\n";
-    for (int n = 4; n <= 15; ++n) expected += "Use" + std::to_string(n) + "=0\r\n";
+    for (int n = 4; n <= 15; ++n)
+        expected += "Use" + std::to_string(n) + "=0\r\n";
     expected += "Value16=65535\r\nUse16=1\r\n";
     EXPECT_EQ(readFile(file), expected);
     EXPECT_EQ(CarregarArquivoConfiguracoes(file), c);

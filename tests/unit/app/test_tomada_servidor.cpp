@@ -102,8 +102,7 @@ TEST_F(TomadaServidorTest, NoServerAtAllIsTakenOverAndRestoredAsNone)
     device.data.IPServidor = 0;
     device.data.MACServidor = {};
     takeover().Executar([] {});
-    EXPECT_EQ(device.calls,
-              (std::vector<std::string>{"read", clear, "server 1:2:3:4 0.0.0.0 00:00:00:00:00:00"}));
+    EXPECT_EQ(device.calls, (std::vector<std::string>{"read", clear, "server 1:2:3:4 0.0.0.0 00:00:00:00:00:00"}));
 }
 
 TEST_F(TomadaServidorTest, AFailureBeforeTheOperationEndsTheCall)
