@@ -9,7 +9,7 @@ namespace zeda::sim {
 
 namespace {
 
-constexpr OptionSpec kCommon[] = {
+constexpr OptionDefinition kCommon[] = {
     {"AcceptKbd", "1", OptionKind::Number, 1},
     {"AutoGrab", "0", OptionKind::Number, 1},
     {"Card", "2", OptionKind::Number, 8},
@@ -33,7 +33,7 @@ constexpr OptionSpec kCommon[] = {
 };
 
 // The capture panel of the larger models writes these.
-constexpr OptionSpec kCapture[] = {
+constexpr OptionDefinition kCapture[] = {
     {"Debug.CapLive", "0", OptionKind::Number, 1},
     {"Debug.CapFixAdjust", "0", OptionKind::Number, 1},
     {"Debug.CapGain", "255", OptionKind::Number, 255},
@@ -56,18 +56,18 @@ bool sameName(std::string_view a, std::string_view b)
            });
 }
 
-bool acceptable(const OptionSpec& spec, std::string_view value)
+bool acceptable(const OptionDefinition& definition, std::string_view value)
 {
-    switch (spec.kind) {
+    switch (definition.kind) {
     case OptionKind::Number: {
         if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             return false;
         }
         std::uint64_t v = 0;
-        return parseNumber(value, v) && v <= spec.limit;
+        return parseNumber(value, v) && v <= definition.limit;
     }
     case OptionKind::Text:
-        return !value.empty() && value.size() <= spec.limit;
+        return !value.empty() && value.size() <= definition.limit;
     case OptionKind::Pwm:
         return parsePwm(value).has_value();
     }
@@ -85,9 +85,9 @@ std::optional<std::size_t> pwmChannelOf(std::string_view name)
 
 }  // namespace
 
-std::vector<OptionSpec> optionCatalogue(unsigned model)
+std::vector<OptionDefinition> optionCatalogue(unsigned model)
 {
-    std::vector<OptionSpec> out(std::begin(kCommon), std::end(kCommon));
+    std::vector<OptionDefinition> out(std::begin(kCommon), std::end(kCommon));
     if (isSetB(model)) out.insert(out.end(), std::begin(kCapture), std::end(kCapture));
     return out;
 }
@@ -122,7 +122,7 @@ OptionSet::OptionSet(DeviceProfile& profile, DeviceState& state) : m_profile(pro
 std::vector<std::string> OptionSet::names() const
 {
     std::vector<std::string> out;
-    for (const OptionSpec& s : optionCatalogue(m_profile.model))
+    for (const OptionDefinition& s : optionCatalogue(m_profile.model))
         out.emplace_back(s.name);
     for (const auto& entry : m_profile.options) {
         const bool known =
@@ -142,9 +142,9 @@ std::optional<std::string> OptionSet::find(std::string_view name) const
     return std::nullopt;
 }
 
-std::optional<OptionSpec> OptionSet::spec(const std::string& name) const
+std::optional<OptionDefinition> OptionSet::definitionOf(const std::string& name) const
 {
-    for (const OptionSpec& s : optionCatalogue(m_profile.model)) {
+    for (const OptionDefinition& s : optionCatalogue(m_profile.model)) {
         if (s.name == name) return s;
     }
     return std::nullopt;
@@ -152,7 +152,7 @@ std::optional<OptionSpec> OptionSet::spec(const std::string& name) const
 
 std::string OptionSet::defaultValue(const std::string& name) const
 {
-    const auto s = spec(name);
+    const auto s = definitionOf(name);
     return s ? std::string(s->defaultValue) : std::string();
 }
 
@@ -175,8 +175,8 @@ std::uint16_t OptionSet::write(std::string_view name, std::string_view value, bo
 {
     const std::optional<std::string> found = find(name);
     if (!found) return OPCAO_DESCONHECIDA;
-    const std::optional<OptionSpec> s = spec(*found);
-    const OptionSpec freeText{*found, "", OptionKind::Text, kTextLimit};
+    const std::optional<OptionDefinition> s = definitionOf(*found);
+    const OptionDefinition freeText{*found, "", OptionKind::Text, kTextLimit};
     const bool ok = acceptable(s ? *s : freeText, value);
     const std::string v = ok ? std::string(value) : defaultValue(*found);
     if (permanent) {

@@ -24,7 +24,7 @@ inline constexpr std::uint16_t OPCAO_DESCONHECIDA = 2;
 
 enum class OptionKind { Number, Text, Pwm };
 
-struct OptionSpec {
+struct OptionDefinition {
     std::string_view name;
     std::string_view defaultValue;
     OptionKind kind;
@@ -32,7 +32,7 @@ struct OptionSpec {
 };
 
 // The model's catalogue, in the order the device lists it.
-std::vector<OptionSpec> optionCatalogue(unsigned model);
+std::vector<OptionDefinition> optionCatalogue(unsigned model);
 
 // "a,s,t1,t2" (decimal or 0x hexadecimal, each 0..65535): the value form of the PWMn options.
 std::optional<PwmChannel> parsePwm(std::string_view text);
@@ -58,7 +58,7 @@ public:
     void restart();
 
 private:
-    std::optional<OptionSpec> spec(const std::string& name) const;
+    std::optional<OptionDefinition> definitionOf(const std::string& name) const;
     void applySideEffects(const std::string& name, const std::string& value);
 
     DeviceProfile& m_profile;
