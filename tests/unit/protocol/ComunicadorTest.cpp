@@ -319,6 +319,9 @@ TEST(ComunicadorReal, ComandoEResposta)
     });
 
     TConectorVTR1 c("127.0.0.1", dispositivo.porta);
+    // A long first wait (one attempt of about two seconds) keeps a loaded
+    // machine from adding a retransmission to the count below.
+    c.DefinirTempoResposta(2000);
     c.Iniciar();
     EXPECT_NE(TComunicadorVTR1::Obter().PortaComandos(), 0);
     EXPECT_EQ(c.LerVersao(), "1.00.50");
