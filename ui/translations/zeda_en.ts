@@ -202,4 +202,332 @@
         <translation>Passwords do not match.</translation>
     </message>
 </context>
+<context>
+    <name>zeda::TFormZEDAPrincipal</name>
+    <message>
+        <source>Carregar arquivo de firmware</source>
+        <translation>Load firmware file</translation>
+    </message>
+    <message>
+        <source>Firmware files (*.imb *.bin)</source>
+        <translation>Firmware files (*.imb *.bin)</translation>
+    </message>
+    <message>
+        <source>Você deve executar esse programa como administrador para limpar a tabela ARP.</source>
+        <translation>You must run this program as administrator to clear the ARP table.</translation>
+    </message>
+    <message>
+        <source>Tabela ARP foi apagada com êxito.</source>
+        <translation>The ARP table was cleared successfully.</translation>
+    </message>
+    <message>
+        <source>Versão %s</source>
+        <translation>Version %s</translation>
+    </message>
+    <message>
+        <source>Ferramenta de manutenção dos equipamentos Brevanor.</source>
+        <translation>Maintenance tool for Brevanor devices.</translation>
+    </message>
+    <message>
+        <source>Esta função ainda não está disponível nesta versão do console.</source>
+        <translation>This function is not available yet in this version of the console.</translation>
+    </message>
+    <message>
+        <source>MJ: sim</source>
+        <translation>MW: yes</translation>
+    </message>
+    <message>
+        <source>MJ: não</source>
+        <translation>MW: no</translation>
+    </message>
+    <message>
+        <source>%d equipamento(s)</source>
+        <translation>%d device(s)</translation>
+    </message>
+    <message>
+        <source>Excluir o equipamento %s?</source>
+        <translation>Delete the device %s?</translation>
+    </message>
+    <message>
+        <source>Monitorar: sim</source>
+        <translation>Monitor: yes</translation>
+    </message>
+    <message>
+        <source>Monitorar: não</source>
+        <translation>Monitor: no</translation>
+    </message>
+    <message>
+        <source> (Monitorando)</source>
+        <translation> (Monitoring)</translation>
+    </message>
+    <message>
+        <source>&amp;Arquivo</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Equipamentos</source>
+        <translation>&amp;Devices</translation>
+    </message>
+    <message>
+        <source>Avançado</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <source>&amp;Mais</source>
+        <translation>&amp;More</translation>
+    </message>
+    <message>
+        <source>Idioma</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Aj&amp;uda</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>Carregar arquivo de firmware...</source>
+        <translation>Load firmware file...</translation>
+    </message>
+    <message>
+        <source>Atualizar firmware...</source>
+        <translation>Update firmware...</translation>
+    </message>
+    <message>
+        <source>Recarregar lista</source>
+        <translation>Reload list</translation>
+    </message>
+    <message>
+        <source>Selecionar todos</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Copiar lista</source>
+        <translation>Copy list</translation>
+    </message>
+    <message>
+        <source>Ver config/status</source>
+        <translation>View config/status</translation>
+    </message>
+    <message>
+        <source>Configurações...</source>
+        <translation>Configurations...</translation>
+    </message>
+    <message>
+        <source>Testes de hardware...</source>
+        <translation>Hardware tests...</translation>
+    </message>
+    <message>
+        <source>Reset completo</source>
+        <translation>Full reset</translation>
+    </message>
+    <message>
+        <source>&amp;Reset completo</source>
+        <translation>&amp;Full reset</translation>
+    </message>
+    <message>
+        <source>Invocar Boot Loader</source>
+        <translation>Invoke Boot Loader</translation>
+    </message>
+    <message>
+        <source>Reset (só funciona em boot loader)</source>
+        <translation>Reset (works only in boot loader)</translation>
+    </message>
+    <message>
+        <source>Restaurar configurações...</source>
+        <translation>Restore configurations...</translation>
+    </message>
+    <message>
+        <source>Opções de busca...</source>
+        <translation>Search options...</translation>
+    </message>
+    <message>
+        <source>Adicionar equipamento...</source>
+        <translation>Add device...</translation>
+    </message>
+    <message>
+        <source>Limpar Tabela ARP</source>
+        <translation>Clear ARP Table</translation>
+    </message>
+    <message>
+        <source>Sobre o ZEDA...</source>
+        <translation>About ZEDA...</translation>
+    </message>
+    <message>
+        <source>Recarregar</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>Recarregar lista (F5)</source>
+        <translation>Reload list (F5)</translation>
+    </message>
+    <message>
+        <source>Firmware...</source>
+        <translation>Firmware...</translation>
+    </message>
+    <message>
+        <source>Carregar arquivo de firmware (Ctrl+O)</source>
+        <translation>Load firmware file (Ctrl+O)</translation>
+    </message>
+    <message>
+        <source>Atualizar</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Atualizar firmware</source>
+        <translation>Update firmware</translation>
+    </message>
+    <message>
+        <source>Configs...</source>
+        <translation>Configs...</translation>
+    </message>
+    <message>
+        <source>Configurações</source>
+        <translation>Configurations</translation>
+    </message>
+    <message>
+        <source>Testes...</source>
+        <translation>Tests...</translation>
+    </message>
+    <message>
+        <source>Testes de hardware (Ctrl+T)</source>
+        <translation>Hardware tests (Ctrl+T)</translation>
+    </message>
+    <message>
+        <source>Chave...</source>
+        <translation>Key...</translation>
+    </message>
+    <message>
+        <source>Chave do equipamento</source>
+        <translation>Device key</translation>
+    </message>
+    <message>
+        <source>Usar chave</source>
+        <translation>Use key</translation>
+    </message>
+    <message>
+        <source>A porta 5546/udp está sendo usada por outra aplicação.</source>
+        <translation>Port 5546/udp is being used by another application.</translation>
+    </message>
+    <message>
+        <source>Após parar a aplicação, a lista de coletores será atualizada.</source>
+        <translation>Once that application stops, the device list will be updated.</translation>
+    </message>
+    <message>
+        <source>Monitorar novos equipamentos automaticamente</source>
+        <translation>Monitor new devices automatically</translation>
+    </message>
+    <message>
+        <source>Multi-janela: permite abrir múltiplas janelas de teste</source>
+        <translation>Multi-window: allows opening several test windows</translation>
+    </message>
+    <message>
+        <source>Arquivo de firmware a ser usado (duplo clique para alterar)</source>
+        <translation>Firmware file to be used (double click to change)</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TListaEquipamentos</name>
+    <message>
+        <source>Nº Série</source>
+        <translation>Serial No.</translation>
+    </message>
+    <message>
+        <source>Tipo</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Versão</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>IP:Porta</source>
+        <translation>IP:Port</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>Vs.Hw.</source>
+        <translation>Hw.Ver.</translation>
+    </message>
+    <message>
+        <source>Vs.BL</source>
+        <translation>BL Ver.</translation>
+    </message>
+    <message>
+        <source>CPU</source>
+        <translation>CPU</translation>
+    </message>
+    <message>
+        <source>Servidor</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>NetMask</source>
+        <translation>NetMask</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>Gateway</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TPainelDetalhes</name>
+    <message>
+        <source> - mais informações</source>
+        <translation> - more information</translation>
+    </message>
+    <message>
+        <source>MAC:</source>
+        <translation>MAC:</translation>
+    </message>
+    <message>
+        <source>Versão do hardware:</source>
+        <translation>Hardware version:</translation>
+    </message>
+    <message>
+        <source>Versão do boot loader:</source>
+        <translation>Boot loader version:</translation>
+    </message>
+    <message>
+        <source>CPU:</source>
+        <translation>CPU:</translation>
+    </message>
+    <message>
+        <source>Máscara de rede:</source>
+        <translation>Network mask:</translation>
+    </message>
+    <message>
+        <source>Gateway:</source>
+        <translation>Gateway:</translation>
+    </message>
+    <message>
+        <source>Mostrar coluna na lista</source>
+        <translation>Show column in the list</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TVisaoConfigStatus</name>
+    <message>
+        <source>Configurações</source>
+        <translation>Configurations</translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <translation>N/A</translation>
+    </message>
+    <message>
+        <source>Configurações - SERVIDOR DIFERENTE</source>
+        <translation>Configurations - DIFFERENT SERVER</translation>
+    </message>
+    <message>
+        <source>Configurações - ERRO AO LER</source>
+        <translation>Configurations - READ ERROR</translation>
+    </message>
+</context>
 </TS>
