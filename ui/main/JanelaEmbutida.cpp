@@ -11,14 +11,17 @@
 namespace zeda {
 namespace {
 
-// Keeps the windows handed to the host and frees them when the application
-// quits, while the toolkit is still up.
+// Keeps the windows handed to the host and frees them while the toolkit is
+// still up: when the application quits, or at the start of its destruction
+// for a host that never ran its event loop.
 class DonoJanelasEmbutidas : public QObject {
 public:
     explicit DonoJanelasEmbutidas(QApplication& app) : QObject(&app)
     {
-        connect(&app, &QCoreApplication::aboutToQuit, this, [this] { m_janelas.clear(); });
+        connect(&app, &QCoreApplication::aboutToQuit, this, [this] { fechar(); });
     }
+
+    void fechar() { m_janelas.clear(); }
 
     TFormZEDAPrincipal& nova()
     {
@@ -30,16 +33,22 @@ private:
     std::vector<std::unique_ptr<TFormZEDAPrincipal>> m_janelas;
 };
 
+QPointer<DonoJanelasEmbutidas> g_dono;
+
 }  // namespace
 
 WId criarJanelaEmbutida()
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return 0;
-    // A child of the application, so it goes with it.
-    static QPointer<DonoJanelasEmbutidas> dono;
-    if (!dono) dono = new DonoJanelasEmbutidas(*app);
-    return dono->nova().embutir();
+    if (!g_dono) {
+        // A child of the application, so it goes with it.
+        g_dono = new DonoJanelasEmbutidas(*app);
+        qAddPostRoutine([] {
+            if (g_dono) g_dono->fechar();
+        });
+    }
+    return g_dono->nova().embutir();
 }
 
 }  // namespace zeda

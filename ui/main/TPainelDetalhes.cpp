@@ -41,6 +41,9 @@ TPainelDetalhes::TPainelDetalhes(QWidget* parent) : QWidget(parent)
         m_campos[i] = new QLineEdit(this);
         m_campos[i]->setObjectName(QStringLiteral("edt") + nome);
         m_campos[i]->setReadOnly(true);
+        // Wide enough for the longest processor name and a MAC address.
+        m_campos[i]->setMinimumWidth(m_campos[i]->fontMetrics().horizontalAdvance(QStringLiteral("dsPIC33FJ256GP506")) +
+                                     16);
         m_rotulos[i]->setBuddy(m_campos[i]);
         m_botoes[i] = new QToolButton(this);
         m_botoes[i]->setObjectName(QStringLiteral("btnColuna") + nome);
