@@ -1,0 +1,220 @@
+// zeda-screenshots: draws every window of the console into PNG files for
+// review, the main window against whatever fleet answers on the network it
+// runs in (scripts/screenshots starts one in a private namespace).
+//
+// Usage: zeda-screenshots OUTPUT_FOLDER [--port P] [--network A.B.C.D/N]
+
+#include "ui/common/Mensagens.h"
+#include "ui/common/TAplicacaoZEDA.h"
+#include "ui/main/OpcoesZEDA.h"
+#include "ui/main/TBarraStatus.h"
+#include "ui/main/TFormConfiguracoesBusca.h"
+#include "ui/main/TFormConfirmacao.h"
+#include "ui/main/TFormEntrarSenha.h"
+#include "ui/main/TFormMostrarGrupo.h"
+#include "ui/main/TFormNovoEquipamento.h"
+#include "ui/main/TFormProtegerChave.h"
+#include "ui/main/TFormZEDAPrincipal.h"
+#include "ui/main/TListaEquipamentos.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zeda;
+
+QDir g_saida;
+int g_falhas = 0;
+
+void esperar(const std::function<bool()>& pronto, int ms = 20000)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!pronto() && relogio.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void pausa(int ms)
+{
+    esperar([] { return false; }, ms);
+}
+
+void gravar(QWidget& janela, const char* nome)
+{
+    pausa(150);
+    const QString arquivo = g_saida.filePath(QString::fromLatin1(nome) + QStringLiteral(".png"));
+    if (janela.grab().save(arquivo, "PNG")) {
+        std::printf("%s\n", arquivo.toLocal8Bit().constData());
+    } else {
+        std::fprintf(stderr, "could not write %s\n", arquivo.toLocal8Bit().constData());
+        ++g_falhas;
+    }
+}
+
+// A dialog that shows itself modally: drawn and closed from a timer.
+void gravarModal(const char* nome, const std::function<void()>& abrir)
+{
+    QTimer::singleShot(400, qApp, [nome] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            gravar(*modal, nome);
+            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+        }
+    });
+    abrir();
+}
+
+std::unique_ptr<TFormZEDAPrincipal> abrirPrincipal(OpcoesZEDA opcoes)
+{
+    auto janela = std::make_unique<TFormZEDAPrincipal>(std::move(opcoes));
+    janela->resize(1000, 560);
+    janela->show();
+    esperar([&janela] { return janela->recargas() >= 1; });
+    return janela;
+}
+
+template <class T> T* controle(QWidget& w, const char* nome)
+{
+    return w.findChild<T*>(QString::fromLatin1(nome));
+}
+
+void principal(const OpcoesZEDA& base)
+{
+    // Message boxes of the window's actions must not stop the run.
+    setMessageHook([](const QString&) {});
+    auto janela = abrirPrincipal(base);
+    gravar(*janela, "01-principal");
+
+    auto* lista = controle<TListaEquipamentos>(*janela, "lstEquipamentos");
+    for (const char* botao : {"btnColunaMAC", "btnColunaCPU", "btnColunaGateway"})
+        controle<QToolButton>(*janela, botao)->click();
+    for (int i = 0; i < lista->quantidade(); ++i) {
+        // A device this workstation serves, so its configurations are read.
+        if (lista->linha(i)->text(8) == QStringLiteral("127.0.0.1")) {
+            lista->clearSelection();
+            lista->setCurrentItem(lista->linha(i));
+            break;
+        }
+    }
+    controle<QAction>(*janela, "mnuVerConfigStatus")->trigger();
+    gravar(*janela, "02-principal-colunas-config-status");
+    gravarModal("03-grupo-ampliado",
+                [&] { TFormMostrarGrupo::showGroup(controle<QGroupBox>(*janela, "grpConfigStatus")); });
+    controle<QAction>(*janela, "mnuVerConfigStatus")->trigger();
+
+    janela->alternarMonitoramento();
+    pausa(500);
+    gravar(*janela, "04-principal-monitorando");
+    janela->alternarMonitoramento();
+
+    controle<QToolButton>(*janela, "btnChave")->click();
+    gravar(*janela, "05-principal-chave");
+    controle<QToolButton>(*janela, "btnChave")->click();
+    janela.reset();
+
+    OpcoesZEDA ingles = base;
+    ingles.Localidade = QStringLiteral("en_US");
+    janela = abrirPrincipal(ingles);
+    gravar(*janela, "06-principal-ingles");
+    janela.reset();
+
+    // Another program holding the port.
+    const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_port = htons(5546);
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) == 0) {
+        janela = abrirPrincipal(base);
+        gravar(*janela, "07-principal-porta-em-uso");
+        janela.reset();
+    }
+    ::close(socket);
+    setMessageHook({});
+}
+
+void dialogos()
+{
+    TFormConfirmacao confirmacao(QStringLiteral("Tem certeza que quer atualizar o firmware dos equipamentos "
+                                                "selecionados?"),
+                                 false, {});
+    confirmacao.show();
+    gravar(confirmacao, "10-confirmacao");
+
+    TFormProtegerChave proteger(true);
+    proteger.show();
+    gravar(proteger, "11-proteger-chave");
+
+    TFormEntrarSenha senha;
+    senha.show();
+    gravar(senha, "12-entrar-senha");
+
+    TConfiguracaoGeralZEDA config;
+    config.Portas = {5600, 6000};
+    config.Redes = {{"10.1.0.0", "255.255.0.0"}, {"192.168.10.0", "255.255.255.0"}};
+    TFormConfiguracoesBusca busca(config);
+    busca.show();
+    gravar(busca, "13-opcoes-busca");
+
+    TFormNovoEquipamento novo;
+    novo.show();
+    gravar(novo, "14-novo-equipamento");
+
+    QMessageBox sobre(QMessageBox::Information, QStringLiteral("Brevanor Hardware Manager"),
+                      QStringLiteral("Brevanor Hardware Manager\nVersão ..."));
+    sobre.setObjectName(QStringLiteral("caixaMensagem"));
+    sobre.show();
+    gravar(sobre, "15-caixa-de-mensagem");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    TAplicacaoZEDA app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: zeda-screenshots OUTPUT_FOLDER [--port P] [--network A.B.C.D/N]\n");
+        return 2;
+    }
+    g_saida = QDir(args.at(1));
+    if (!g_saida.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot create %s\n", args.at(1).toLocal8Bit().constData());
+        return 2;
+    }
+    LinhaComandoZEDA linha;
+    try {
+        std::vector<std::string> resto;
+        for (qsizetype i = 2; i < args.size(); ++i)
+            resto.push_back(args.at(i).toStdString());
+        linha = LerLinhaComando(resto);
+    } catch (const EOpcaoInvalida& e) {
+        std::fprintf(stderr, "zeda-screenshots: %s\n", e.what());
+        return 2;
+    }
+    OpcoesZEDA opcoes = linha.Opcoes;
+    opcoes.ArquivoConfig = g_saida.filePath(QStringLiteral("ZEDA.ini")).toStdString();
+    opcoes.Localidade = QStringLiteral("pt_BR");
+    QFile::remove(QString::fromStdString(opcoes.ArquivoConfig));
+
+    principal(opcoes);
+    dialogos();
+    QFile::remove(QString::fromStdString(opcoes.ArquivoConfig));
+    return g_falhas == 0 ? 0 : 1;
+}
