@@ -31,11 +31,12 @@ QString InstanciaUnica::nomePadrao()
 {
     QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
     if (display.isEmpty()) display = qEnvironmentVariable("DISPLAY");
-    const QString arquivo = QStringLiteral("zeda-console-%1.sock").arg(semCaracteresEspeciais(display));
+    display = semCaracteresEspeciais(display);
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists()) return QDir(runtime).filePath(arquivo);
-    const QString usuario = QString::number(::getuid());
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("zeda-%1-").arg(usuario) + arquivo);
+    if (!runtime.isEmpty() && QDir(runtime).exists())
+        return QDir(runtime).filePath(QStringLiteral("zeda-console-%1.sock").arg(display));
+    // The temporary folder is shared: the user's id keeps users apart.
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("zeda-console-%1-%2.sock").arg(::getuid()).arg(display));
 }
 
 bool InstanciaUnica::avisarExistente(int esperaMs) const

@@ -1,5 +1,7 @@
 #include "ui/main/TIdiomas.h"
 
+#include "ui/common/Mensagens.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -67,7 +69,7 @@ int TIdiomas::preencherMenu(QMenu& menu)
         acao->setCheckable(true);
         acao->setData(localidade);
         m_grupo->addAction(acao);
-        connect(acao, &QAction::triggered, this, [this, localidade] { mudar(localidade); });
+        connect(acao, &QAction::triggered, this, guarded([this, localidade] { mudar(localidade); }));
     }
     marcarMenu();
     return static_cast<int>(lista.size());
