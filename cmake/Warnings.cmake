@@ -29,6 +29,13 @@ function(zeda_library name dir)
   endif()
 endfunction()
 
+# The test frameworks' headers are the bulk of every test file's compile
+# time: compile them once per test executable.
+function(zeda_test_pch target)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory>
+    <functional> <map>)
+endfunction()
+
 # One GoogleTest executable per folder of tests.
 function(zeda_test_folder name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -37,5 +44,6 @@ function(zeda_test_folder name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  zeda_test_pch(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 endfunction()
