@@ -10,8 +10,7 @@ namespace zeda::e2e {
 SimulatedFleet::SimulatedFleet(const std::vector<std::string>& lines, const std::vector<std::string>& extraArgs,
                                const DeviceNamespace* ns)
 {
-    static int counter = 0;
-    m_file = "/tmp/zeda-fleet-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".txt";
+    m_file = UniqueTempFile("zeda-fleet");
     {
         std::ofstream out(m_file);
         for (const auto& l : lines) out << l << "\n";

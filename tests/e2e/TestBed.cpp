@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -23,7 +24,9 @@ DeviceNamespace::DeviceNamespace(const std::string& consoleCidr, const std::vect
     }
     Shell("ip link add zc0 type veth peer name zd0 netns " + m_pid);
     Shell("ip addr add " + consoleCidr + " brd + dev zc0 && ip link set zc0 up");
-    std::string batch = "/tmp/zeda-bed-" + std::to_string(getpid()) + ".txt";
+    // Every test runs as PID 1 of its own namespace, so the file name must
+    // not come from the process id.
+    std::string batch = UniqueTempFile("zeda-bed");
     {
         std::ofstream out(batch);
         out << "link set lo up\n";
@@ -61,6 +64,15 @@ std::vector<std::string> AddressRange(const std::string& first, int count)
         out.emplace_back(text);
     }
     return out;
+}
+
+std::string UniqueTempFile(const std::string& prefix)
+{
+    std::string path = "/tmp/" + prefix + "-XXXXXX";
+    int fd = mkstemp(path.data());
+    if (fd < 0) throw std::runtime_error("cannot create a temporary file in /tmp");
+    close(fd);
+    return path;
 }
 
 std::string CliPath() { return ZEDA_CLI_PATH; }

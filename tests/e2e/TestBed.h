@@ -32,6 +32,9 @@ private:
 // Addresses first, first+1, ... as dotted texts ("10.250.1.1", 3 -> .1 .2 .3).
 std::vector<std::string> AddressRange(const std::string& first, int count);
 
+// A new empty file in /tmp with a name no other test uses.
+std::string UniqueTempFile(const std::string& prefix);
+
 // Path of the built programs.
 std::string CliPath();
 std::string DevsimPath();
