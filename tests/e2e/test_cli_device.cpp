@@ -7,10 +7,11 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 
 #include "tests/e2e/Fleet.h"
 
@@ -44,10 +45,22 @@ std::map<int, int> ReadConfigs(const std::string& addr, std::vector<std::string>
     return ConfigValues(r.out);
 }
 
-std::string TempPath(const std::string& name)
-{
-    return "/tmp/zeda-e2e-" + std::to_string(getpid()) + "-" + name;
-}
+// A folder of this test's own: process ids repeat in the private PID
+// namespaces the tests run in, and /tmp is shared with concurrent runs.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = "/tmp/zeda-e2e-cli-XXXXXX";
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~TempFolder() { std::filesystem::remove_all(m_path); }
+    std::string Path(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
 
 std::string ReadFile(const std::string& path)
 {
@@ -128,7 +141,8 @@ TEST_F(CliDeviceTest, ConfigurationFileRoundTrip)
     SimulatedFleet fleet({"ip=10.250.1.1 serial=1:0:0:1 cfg1=0x0321 cfg3=11 cfg5=22 cfg16=0x1205",
                           "ip=10.250.1.2 serial=1:0:0:2", "ip=10.250.1.3 serial=1:0:0:3"},
                          {}, &m_ns);
-    const std::string file = TempPath("cfg.ini");
+    TempFolder folder;
+    const std::string file = folder.Path("cfg.ini");
     CommandResult save = Cli({"config", "save", "10.250.1.1", file});
     ASSERT_EQ(save.exitCode, 0) << save.err;
     const std::string text = ReadFile(file);
@@ -142,7 +156,7 @@ TEST_F(CliDeviceTest, ConfigurationFileRoundTrip)
     EXPECT_EQ(ReadConfigs("10.250.1.2"), source);
 
     // Only the numbers named are marked: loading it changes those alone.
-    const std::string some = TempPath("some.ini");
+    const std::string some = folder.Path("some.ini");
     ASSERT_EQ(Cli({"config", "save", "10.250.1.1", some, "3", "5"}).exitCode, 0);
     const std::map<int, int> before = ReadConfigs("10.250.1.3");
     ASSERT_EQ(Cli({"config", "load", "10.250.1.3", some}).exitCode, 0);
@@ -151,9 +165,7 @@ TEST_F(CliDeviceTest, ConfigurationFileRoundTrip)
     expected[5] = 22;
     EXPECT_EQ(ReadConfigs("10.250.1.3"), expected);
 
-    EXPECT_EQ(Cli({"config", "load", "10.250.1.3", TempPath("missing.ini")}).exitCode, 1);
-    std::remove(file.c_str());
-    std::remove(some.c_str());
+    EXPECT_EQ(Cli({"config", "load", "10.250.1.3", folder.Path("missing.ini")}).exitCode, 1);
 }
 
 TEST_F(CliDeviceTest, AProtectedDeviceIsReachedWithItsPassword)

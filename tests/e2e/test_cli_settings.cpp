@@ -5,9 +5,10 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "tests/e2e/Fleet.h"
 
@@ -16,7 +17,16 @@ namespace {
 
 class CliSettingsTest : public ::testing::Test {
 protected:
-    ~CliSettingsTest() override { std::remove(m_file.c_str()); }
+    // A folder of this test's own: process ids repeat in the private PID
+    // namespaces the tests run in, and /tmp is shared with concurrent runs.
+    CliSettingsTest()
+    {
+        std::string pattern = "/tmp/zeda-e2e-settings-XXXXXX";
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        m_folder = pattern;
+        m_file = m_folder + "/ZEDA.ini";
+    }
+    ~CliSettingsTest() override { std::filesystem::remove_all(m_folder); }
 
     CommandResult Settings(std::vector<std::string> args)
     {
@@ -30,7 +40,8 @@ protected:
     }
     void Write(const std::string& text) const { std::ofstream(m_file, std::ios::binary) << text; }
 
-    std::string m_file = "/tmp/zeda-e2e-settings-" + std::to_string(getpid()) + ".ini";
+    std::string m_folder;
+    std::string m_file;
 };
 
 TEST_F(CliSettingsTest, ChangesAreWrittenAsTheWindowsWriteThemAndOtherLinesSurvive)
