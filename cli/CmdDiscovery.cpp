@@ -108,26 +108,27 @@ int runDiscover(const GlobalOptions& opts, std::vector<std::string>& args)
     return 0;
 }
 
-// Reports of continuous discovery arrive on the listener thread; the main
-// thread prints them in arrival order.
-class ReportQueue {
+// Reports and notifications arrive on other threads; the main thread prints
+// them in arrival order.
+template <typename T>
+class HandOver {
 public:
-    void Push(TInfoColetorVTR1 info)
+    void Push(T item)
     {
         std::lock_guard<std::mutex> g(m_lock);
-        m_items.push_back(std::move(info));
+        m_items.push_back(std::move(item));
     }
-    std::deque<TInfoColetorVTR1> Take()
+    std::deque<T> Take()
     {
         std::lock_guard<std::mutex> g(m_lock);
-        std::deque<TInfoColetorVTR1> out;
+        std::deque<T> out;
         out.swap(m_items);
         return out;
     }
 
 private:
     std::mutex m_lock;
-    std::deque<TInfoColetorVTR1> m_items;
+    std::deque<T> m_items;
 };
 
 std::string line(const GlobalOptions& opts, const Record& r, bool& headerDone)
@@ -167,7 +168,7 @@ int runMonitor(const GlobalOptions& opts, std::vector<std::string>& args)
     if (!args.empty()) throw UsageError("monitor takes no arguments besides --seconds");
     InstallStopHandler();
     TComunicadorVTR1& com = OpenCommunicator(opts);
-    ReportQueue queue;
+    HandOver<TInfoColetorVTR1> queue;
     com.DescobrirContinuamente([&](const TInfoColetorVTR1& info) { queue.Push(info); });
     auto start = std::chrono::steady_clock::now();
     auto nextRound = start + std::chrono::milliseconds(2000);
@@ -228,26 +229,6 @@ Record notificationRecord(const TNotificacaoVTR1& n)
     };
 }
 
-class NotificationQueue {
-public:
-    void Push(NotificacaoPtr n)
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_items.push_back(std::move(n));
-    }
-    std::deque<NotificacaoPtr> Take()
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        std::deque<NotificacaoPtr> out;
-        out.swap(m_items);
-        return out;
-    }
-
-private:
-    std::mutex m_lock;
-    std::deque<NotificacaoPtr> m_items;
-};
-
 int runNotifications(const GlobalOptions& opts, std::vector<std::string>& args)
 {
     int seconds = secondsOption(args);
@@ -255,7 +236,7 @@ int runNotifications(const GlobalOptions& opts, std::vector<std::string>& args)
     if (args.size() != 1) throw UsageError("usage: notifications ADDR [--seconds N]");
     DeviceAddress addr = ParseDeviceAddress(args[0]);
     InstallStopHandler();
-    NotificationQueue queue;
+    HandOver<NotificacaoPtr> queue;
     auto conector = Connect(opts, addr);
     conector->DefinirOnNotificacao([&](TConectorVTR1&, NotificacaoPtr n) { queue.Push(std::move(n)); });
     // A device sends its notifications to the console that synchronised with
