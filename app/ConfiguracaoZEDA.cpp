@@ -8,20 +8,6 @@
 namespace zeda {
 namespace {
 
-// A decimal number from 0 to 65535, digits only.
-bool readPort(std::string_view text, std::uint16_t& port)
-{
-    if (text.empty()) return false;
-    std::uint32_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<std::uint32_t>(c - '0');
-        if (value > 65535) return false;
-    }
-    port = static_cast<std::uint16_t>(value);
-    return true;
-}
-
 template <typename List, typename Field>
 auto findFirst(List& list, std::string_view text, Field field) -> decltype(&list.front())
 {
@@ -47,7 +33,7 @@ ListaPortas LerListaPortas(std::string_view texto)
     while (!rest.empty()) {
         const std::string token = ProximoToken(rest, ",");
         std::uint16_t port = 0;
-        if (!readPort(token, port)) {
+        if (!LerPorta(token, port)) {
             lista.Valida = false;
             continue;
         }

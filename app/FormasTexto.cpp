@@ -6,7 +6,17 @@ namespace zeda {
 
 namespace {
 
-bool readPort(std::string_view text, std::uint16_t& port)
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+bool LerPorta(std::string_view text, std::uint16_t& port)
 {
     if (text.empty()) return false;
     std::uint32_t value = 0;
@@ -19,15 +29,6 @@ bool readPort(std::string_view text, std::uint16_t& port)
     return true;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 EnderecoPorta LerEnderecoPorta(std::string_view texto)
 {
@@ -38,7 +39,7 @@ EnderecoPorta LerEnderecoPorta(std::string_view texto)
         resultado.IP = std::string(texto);
     } else {
         resultado.IP = std::string(texto.substr(0, doisPontos));
-        if (!readPort(texto.substr(doisPontos + 1), resultado.Porta)) {
+        if (!LerPorta(texto.substr(doisPontos + 1), resultado.Porta)) {
             resultado.Porta = PORTA_COMANDOS;
             portaBoa = false;
         }

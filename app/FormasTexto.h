@@ -20,6 +20,9 @@ struct EnderecoPorta {
     bool Valido = false;  // IP is a dotted IPv4 address and the port was good
 };
 
+// A UDP port written as decimal digits only, 0 to 65535.
+bool LerPorta(std::string_view texto, std::uint16_t& porta);
+
 // "ip" gives port 5546; "ip:port" needs a decimal port from 0 to 65535,
 // otherwise the port is 5546 and the result is invalid.
 EnderecoPorta LerEnderecoPorta(std::string_view texto);
