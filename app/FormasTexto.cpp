@@ -29,7 +29,6 @@ bool LerPorta(std::string_view text, std::uint16_t& port)
     return true;
 }
 
-
 EnderecoPorta LerEnderecoPorta(std::string_view texto)
 {
     EnderecoPorta resultado;
