@@ -5,6 +5,8 @@
 
 #include "protocol/TCapturadorVTR1.h"
 #include "protocol/TComunicadorVTR1.h"
+#include "protocol/TConectorBootLoader.h"
+#include "protocol/TReceptorVXS.h"
 #include "support/TThreadGenerica.h"
 
 namespace zeda {

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -42,6 +43,8 @@ namespace zeda {
 
 class TCapturadorVTR1;
 class TComunicadorVTR1;
+class TConectorBootLoader;
+class TReceptorVXS;
 class TThreadGenerica;
 
 // Option bits of Opcoes.
@@ -58,6 +61,9 @@ public:
     using EventoNotificacao = std::function<void(TConectorVTR1& conector, NotificacaoPtr notificacao)>;
     using EventoResposta = std::function<void(RespostaPtr resposta)>;
     using ReceptorRespostas = std::function<void(RespostaPtr resposta)>;
+    // Progress of a file transfer: bytes done of bytes total (transferring
+    // thread).
+    using EventoProgresso = std::function<void(TConectorVTR1& Sender, std::uint32_t feitos, std::uint32_t total)>;
 
     TConectorVTR1();
     explicit TConectorVTR1(std::string ip, std::uint16_t porta = PORTA_COMANDOS);
@@ -286,6 +292,56 @@ public:
     std::int32_t Status2Cache() const;
     std::array<std::uint8_t, 2> Status3Cache() const;
 
+    // ---- File transfer (format 5 code 25, confirmed by type-10 notifications) ----
+    // Callers bracket their work: IniTrans, the operations, then FimTransf
+    // whatever happens. Each raises EComunicadorVTR1 on failure.
+
+    // The transfer notification receiver, created on first use (it then takes
+    // the type-10 notifications over); its extra time becomes Timeout().
+    TReceptorVXS& Receptor();
+    void DefinirOnProgresso(EventoProgresso evento);
+    // Set by CancelarTransferencia, cleared when an upload or download starts.
+    bool TransferenciaCancelada() const { return m_cancelado.load(); }
+    // Opens a session (mode 1); the device announces the piece size.
+    void IniTrans();
+    // Closes the session; sends nothing when the device already announced it.
+    void FimTransf();
+    // Uploads the first `tamanho` bytes of `origem` (seekable: it is
+    // positioned for every piece) as `nome`. A cancelled upload returns
+    // normally.
+    void EnviarArquivo(std::istream& origem, const std::string& nome, std::uint32_t tamanho);
+    // Downloads `nome` into `destino`: the bytes written, 0 when the device
+    // has no such file; a cancelled download returns what it wrote so far.
+    std::uint32_t ReceberArquivo(std::ostream& destino, const std::string& nome);
+    // Writes the raw directory listing into `destino`; the bytes written.
+    std::uint32_t ListarDir(std::ostream& destino);
+    void ApagArq(const std::string& nome);
+    void RenArq(const std::string& antigo, const std::string& novo);
+    // Rebuild the fingerprint base, fully or incrementally, from the files
+    // just uploaded.
+    void AtuBase();
+    void AtuBaseInc();
+    // Starts generating an LC file of `formato` (0 or 1).
+    void GerarLC(std::uint16_t formato);
+    // Follows the generation for about `tempoMs` (300 when 0); true once the
+    // device has finished.
+    bool FimGerarLC(int tempoMs);
+    // Marks the running transfer cancelled and tells the device.
+    void CancelarTransferencia();
+    // Sets the device's key through the transfer channel (VT-R3), opening and
+    // closing a session around it when none is open.
+    void AlterarChaveTransferencia(ByteSpan chave);
+    // LC generation progress: 0 while no receiver exists.
+    std::uint32_t TemplatesAceitos() const;
+    std::uint32_t TemplatesRecusados() const;
+    // (accepted + refused) * 100 / announced total; 0 when the total is 0.
+    int PercentualLC() const;
+
+    // ---- Boot loader ----
+    // The boot-loader connection, created on first use (it then takes the
+    // boot-loader answers no command took).
+    TConectorBootLoader& BootLoader();
+
     TCapturadorVTR1* Captura() const { return m_captura.get(); }
     IRelogio& Relogio() const { return *m_relogio; }
 
@@ -398,6 +454,21 @@ private:
     ChaveGuardada guardarChave() const;
     void restaurarChave(const ChaveGuardada& guardada);
     void exigirCanalDeChave();
+
+    // File transfer.
+    void IniArq(const std::string& nome);
+    std::uint32_t ReceberPedacos(std::ostream& destino);
+    void operacaoCurta(const TComandoVTR1& modelo, std::uint16_t conjunto, const std::string& rotulo);
+    void enviarSubOperacao(const TComandoVTR1& modelo);
+    void enviarFimArquivo();
+    void notificarProgresso(std::uint32_t feitos, std::uint32_t total);
+    TReceptorVXS* receptorExistente() const;
+
+    mutable std::mutex m_companheirosLock;
+    std::unique_ptr<TReceptorVXS> m_receptor;
+    std::unique_ptr<TConectorBootLoader> m_bootLoader;
+    std::atomic<bool> m_cancelado{false};
+    EventoProgresso m_onProgresso;  // under m_eventosLock
 
     // Caches.
     mutable std::mutex m_cacheLock;
