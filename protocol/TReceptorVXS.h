@@ -101,7 +101,7 @@ public:
     bool Fim() const;
 
 private:
-    IRelogio& relogio() const;
+    std::shared_ptr<IRelogio> relogio() const;
 
     mutable std::mutex m_lock;
     std::condition_variable m_evento;
