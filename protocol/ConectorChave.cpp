@@ -29,11 +29,9 @@ ComandoPtr comandoChave(std::uint16_t operacao, const Chave& chave)
 
 }  // namespace
 
-void TConectorVTR1::exigirCanalDeChave()
+bool TConectorVTR1::chavePorTransferencia()
 {
-    if (ModeloEquipamento() == MODELO_CHAVE_POR_TRANSFERENCIA) {
-        throw EComunicadorVTR1("Troca de chave do VT-R3 pelo canal de transferência de arquivos ainda não suportada.");
-    }
+    return ModeloEquipamento() == MODELO_CHAVE_POR_TRANSFERENCIA;
 }
 
 TConectorVTR1::ChaveGuardada TConectorVTR1::guardarChave() const
@@ -63,7 +61,10 @@ void TConectorVTR1::restaurarChave(const ChaveGuardada& guardada)
 void TConectorVTR1::AlterarChave(ByteSpan chave)
 {
     if (chave.size() != std::tuple_size_v<Chave>) throw EComunicadorVTR1("Invalid key");
-    exigirCanalDeChave();
+    if (chavePorTransferencia()) {
+        AlterarChaveTransferencia(chave);
+        return;
+    }
     // The synchronisation must travel under the old key, before the switch.
     if (!Sincronizado()) Sincronizar(5, CODIGO_CHAVE);
 
@@ -82,7 +83,11 @@ void TConectorVTR1::AlterarChave(ByteSpan chave)
 
 void TConectorVTR1::ConfirmarChave()
 {
-    exigirCanalDeChave();
+    if (chavePorTransferencia()) {
+        const Chave atual = ChaveAtual();
+        AlterarChaveTransferencia(ByteSpan(atual.data(), atual.size()));
+        return;
+    }
     Executar(comandoChave(CHAVE_CONFIRMAR, ChaveAtual()));
 }
 

@@ -228,6 +228,57 @@ void TConectorVTR1::DefinirReceptorAudio(ReceptorRespostas receptor)
     m_receptorAudio = std::move(receptor);
 }
 
+// ---- Companions ----
+
+TReceptorVXS& TConectorVTR1::Receptor()
+{
+    TReceptorVXS* receptor = nullptr;
+    bool novo = false;
+    {
+        std::lock_guard<std::mutex> g(m_companheirosLock);
+        if (!m_receptor) {
+            m_receptor = std::make_unique<TReceptorVXS>(m_relogio);
+            novo = true;
+        }
+        receptor = m_receptor.get();
+    }
+    receptor->DefinirRelogio(m_relogio);
+    receptor->DefinirTempoExtra(m_timeout);
+    if (novo) {
+        DefinirReceptorVXS([receptor](RespostaPtr r) {
+            try {
+                receptor->Registrar(*r);
+            } catch (const DatagramaDescartado&) {
+                // Too short for its fields: nothing is kept.
+            } catch (const EComunicadorVTR1&) {
+            }
+        });
+    }
+    return *receptor;
+}
+
+TConectorBootLoader& TConectorVTR1::BootLoader()
+{
+    TConectorBootLoader* bootLoader = nullptr;
+    bool novo = false;
+    {
+        std::lock_guard<std::mutex> g(m_companheirosLock);
+        if (!m_bootLoader) {
+            m_bootLoader = std::make_unique<TConectorBootLoader>(*this);
+            novo = true;
+        }
+        bootLoader = m_bootLoader.get();
+    }
+    if (novo) DefinirReceptorBootLoader([bootLoader](RespostaPtr r) { bootLoader->ReceberResposta(std::move(r)); });
+    return *bootLoader;
+}
+
+void TConectorVTR1::DefinirOnProgresso(EventoProgresso evento)
+{
+    std::lock_guard<std::mutex> g(m_eventosLock);
+    m_onProgresso = std::move(evento);
+}
+
 // ---- Background worker ----
 
 void TConectorVTR1::atualizarTrabalhador()

@@ -248,9 +248,11 @@ public:
     void AlterarTabela(std::uint16_t tabela, ByteSpan arquivo);
     // Format 5 code 23 with a 16-byte key ("Invalid key" otherwise); the
     // device's answer already comes under the new key, and the old key is put
-    // back when the exchange fails.
+    // back when the exchange fails. A VT-R3 gets it through
+    // AlterarChaveTransferencia.
     void AlterarChave(ByteSpan chave);
-    // Format 5 code 23 with the key the connector currently uses.
+    // Format 5 code 23 with the key the connector currently uses (VT-R3:
+    // through AlterarChaveTransferencia).
     void ConfirmarChave();
     // Format 5 code 24 (MODO_* values).
     void AlterarModo(std::uint16_t valor);
@@ -453,7 +455,8 @@ private:
     };
     ChaveGuardada guardarChave() const;
     void restaurarChave(const ChaveGuardada& guardada);
-    void exigirCanalDeChave();
+    // VT-R3 takes its keys through the file-transfer channel.
+    bool chavePorTransferencia();
 
     // File transfer.
     void IniArq(const std::string& nome);
