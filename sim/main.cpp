@@ -21,6 +21,7 @@
 #include "sim/device/ControlChannels.h"
 #include "sim/device/Fleet.h"
 #include "sim/device/FleetServer.h"
+#include "sim/device/FirmwareImage.h"
 #include "sim/device/FleetSpec.h"
 #include "sim/device/UniqueFd.h"
 
@@ -47,7 +48,10 @@ const char* const kUsage =
     "  --resend-count N      resends before a notification is given up (default 10)\n"
     "  --stdin-control       read control commands on standard input; its end quits\n"
     "  --control PATH        read control commands on a unix socket\n"
-    "  --verbose             one line per datagram on standard error\n";
+    "  --verbose             one line per datagram on standard error\n"
+    "\n"
+    "       zeda-devsim make-firmware --version V [--model M] --size BYTES --out PATH\n"
+    "  writes a firmware image of the simulator's own format (see sim/README.md)\n";
 
 struct Options {
     std::string fleetFile;
@@ -170,6 +174,45 @@ std::vector<DeviceProfile> buildProfiles(const Options& o)
     return profiles;
 }
 
+// "make-firmware": writes an image and ends; no network involved.
+int makeFirmwareFile(int argc, char** argv)
+{
+    FirmwareSpec spec;
+    std::string out;
+    bool sized = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (i + 1 >= argc) throw FleetError(std::string(a) + " needs a value");
+        const std::string_view v = argv[++i];
+        if (a == "--version") {
+            spec.version = v;
+        } else if (a == "--model") {
+            spec.model = v;
+        } else if (a == "--size") {
+            spec.size = static_cast<std::size_t>(numberArg(a, v, FIRMWARE_MAX_SIZE));
+            sized = true;
+        } else if (a == "--out") {
+            out = v;
+        } else {
+            throw FleetError("make-firmware: unknown option " + std::string(a));
+        }
+    }
+    if (spec.version.empty() || !sized || out.empty()) {
+        throw FleetError("make-firmware needs --version, --size and --out");
+    }
+    Bytes image;
+    try {
+        image = makeFirmware(spec);
+    } catch (const std::invalid_argument& e) {
+        throw FleetError(std::string("make-firmware: ") + e.what());
+    }
+    std::ofstream file(out, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    file.close();
+    if (!file) throw FleetError("make-firmware: cannot write " + out);
+    return 0;
+}
+
 // SIGINT and SIGTERM arrive as readable data on a descriptor the loop watches.
 UniqueFd signalDescriptor()
 {
@@ -247,6 +290,7 @@ int run(const Options& o)
 int main(int argc, char** argv)
 {
     try {
+        if (argc > 1 && std::string_view(argv[1]) == "make-firmware") return makeFirmwareFile(argc, argv);
         const std::optional<Options> o = parseArgs(argc, argv);
         if (!o) return 0;
         return run(*o);

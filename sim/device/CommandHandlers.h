@@ -21,6 +21,10 @@ std::uint16_t lerVersaoPorNumSerie(CommandCall& call);
 std::uint16_t bootIdentificacao(CommandCall& call);
 std::uint16_t bootEncerrar(CommandCall& call);
 
+// Firmware blocks of the boot loader (CommandsBoot.cpp).
+std::uint16_t bootPrimeiroBloco(CommandCall& call);
+std::uint16_t bootProximoBloco(CommandCall& call);
+
 // Display, clock and keypad (CommandsDisplay.cpp).
 std::uint16_t mostrarMensagem(CommandCall& call);
 std::uint16_t limparMensagens(CommandCall& call);

@@ -6,107 +6,22 @@
 #include <vector>
 
 #include "sim/device/ControlShow.h"
+#include "sim/device/ControlSupport.h"
 #include "sim/device/FleetSpec.h"
 
 namespace zeda::sim {
 
 namespace {
 
-class CommandError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-std::vector<std::string_view> split(std::string_view line)
-{
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
-            ++i;
-        const std::size_t start = i;
-        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
-            ++i;
-        if (i > start) out.push_back(line.substr(start, i - start));
-    }
-    return out;
-}
-
-// The device address as the console shows it: the port only when it is not the usual one.
-std::string addressText(const SimDevice& d)
-{
-    std::string s = IPParaTexto(d.profile().ip);
-    if (d.profile().port != PORTA_COMANDOS) s += ":" + std::to_string(d.profile().port);
-    return s;
-}
-
-// "all", "A.B.C.D" (every device at that address) or "A.B.C.D:P".
-std::vector<SimDevice*> select(Fleet& fleet, std::string_view which)
-{
-    std::vector<SimDevice*> out;
-    if (which == "all") {
-        for (std::size_t i = 0; i < fleet.size(); ++i)
-            out.push_back(&fleet.at(i));
-        return out;
-    }
-    const std::size_t colon = which.find(':');
-    Ipv4 ip = 0;
-    if (!TextoParaIP(which.substr(0, colon), ip)) throw CommandError("not a device: " + std::string(which));
-    if (colon == std::string_view::npos) {
-        out = fleet.withAddress(ip);
-    } else {
-        std::uint64_t port = 0;
-        if (!parseNumber(which.substr(colon + 1), port) || port > 65535) {
-            throw CommandError("not a device: " + std::string(which));
-        }
-        if (SimDevice* d = fleet.find(ip, static_cast<std::uint16_t>(port))) out.push_back(d);
-    }
-    if (out.empty()) throw CommandError("no device at " + std::string(which));
-    return out;
-}
-
-SimDevice& selectOne(Fleet& fleet, std::string_view which)
-{
-    std::vector<SimDevice*> devices = select(fleet, which);
-    if (devices.size() != 1) throw CommandError(std::string(which) + " names more than one device");
-    return *devices.front();
-}
-
-int number(std::string_view text, int max)
-{
-    std::uint64_t v = 0;
-    if (!parseNumber(text, v) || v > static_cast<std::uint64_t>(max)) {
-        throw CommandError("bad number: " + std::string(text));
-    }
-    return static_cast<int>(v);
-}
-
-bool onOff(std::string_view text)
-{
-    if (text == "on") return true;
-    if (text == "off") return false;
-    throw CommandError("expected on or off: " + std::string(text));
-}
-
-Bytes hexPayload(std::string_view text)
-{
-    Bytes out;
-    if (text == "-") return out;
-    if (text.size() % 2 != 0) throw CommandError("odd number of hex digits");
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        std::uint64_t v = 0;
-        if (!parseNumber("0x" + std::string(text.substr(i, 2)), v)) throw CommandError("not hex: " + std::string(text));
-        out.push_back(static_cast<std::uint8_t>(v));
-    }
-    return out;
-}
+using namespace control;
 
 std::string helpLine()
 {
     return "ok commands: list | show DEV [" + std::string(sectionNames()) +
            "] | notify DEV|all TYPE [HEX|-] | silent DEV|all on|off | drop DEV|all PCT | dup DEV|all PCT | "
            "delay DEV|all MS | mode DEV|all app|boot | restart DEV|all | set DEV|all key=value... | "
-           "turnstile DEV|all pass1|pass2|unauth1|unauth2 [N] | quit  (DEV = A.B.C.D or A.B.C.D:PORT)";
+           "turnstile DEV|all pass1|pass2|unauth1|unauth2 [N] | " +
+           std::string(firmwareHelp()) + " | quit  (DEV = A.B.C.D or A.B.C.D:PORT)";
 }
 
 }  // namespace
@@ -120,9 +35,7 @@ ControlReply ControlInterpreter::execute(std::string_view line)
     const std::vector<std::string_view> w = split(line);
     if (w.empty()) return {"err empty command"};
     const std::string_view cmd = w[0];
-    auto need = [&](std::size_t n) {
-        if (w.size() < n) throw CommandError(std::string(cmd) + ": missing arguments");
-    };
+    auto need = [&](std::size_t n) { control::need(w, n); };
     auto forEach = [&](std::string_view which, const std::function<void(SimDevice&)>& f) {
         const std::vector<SimDevice*> devices = select(m_fleet, which);
         for (SimDevice* d : devices)
@@ -131,6 +44,7 @@ ControlReply ControlInterpreter::execute(std::string_view line)
     };
     try {
         if (cmd == "help") return {helpLine()};
+        if (std::optional<ControlReply> reply = executeFirmware(m_fleet, w)) return *reply;
         if (cmd == "quit") return {"ok bye", true};
         if (cmd == "list") {
             std::string out = "ok " + std::to_string(m_fleet.size());

@@ -206,6 +206,48 @@ std::string capture(const SimDevice& d)
     return s.str();
 }
 
+std::string optionalIndex(const std::optional<std::uint32_t>& v)
+{
+    return v ? std::to_string(*v) : "-";
+}
+
+std::string starts(int n)
+{
+    return n < 0 ? "forever" : std::to_string(n);
+}
+
+std::string firmware(const SimDevice& d)
+{
+    const DeviceProfile& p = d.profile();
+    const FirmwareLog& log = d.firmwareLog();
+    const UpdateFaults& f = p.updateFaults;
+    std::ostringstream s;
+    s << "version=" << escapedText(p.version) << " mode=" << (p.mode == DeviceMode::BootLoader ? "boot" : "app");
+    if (const auto& last = log.last) {
+        s << " received=" << last->image.size() << " path=" << pathName(last->path)
+          << " name=" << (last->name.empty() ? "-" : escapedText(last->name))
+          << " outcome=" << verdictName(last->check.verdict);
+    } else {
+        s << " received=0 path=- name=- outcome=-";
+    }
+    s << " images=" << log.received << " installed=" << log.installed
+      << " blocks=" << d.bootLoader().receivedBytes() / BOOT_BLOCK_SIZE << " next=" << d.bootLoader().expected()
+      << " bootend=" << (p.update.bootEnd == BootEnd::Finish ? "finish" : "restart")
+      << " refuse=" << optionalIndex(f.refuseBlock) << " abort=" << optionalIndex(f.abortBlock)
+      << " repeat=" << (f.repeatBlock ? std::to_string(*f.repeatBlock) + "/" + starts(f.repeatCount) : "-")
+      << " tftpfail=" << (f.failNextTftpWrite ? "on" : "off")
+      << " readerloss=" << (f.readerLossStarts ? hex16(f.readerLossMask) + "/" + starts(f.readerLossStarts) : "-")
+      << " lost=" << (d.readerLossStarts() ? hex16(d.readerLossMask()) + "/" + starts(d.readerLossStarts()) : "-")
+      << " files=";
+    if (p.files.empty()) s << "-";
+    bool first = true;
+    for (const auto& [name, file] : p.files) {
+        s << (first ? "" : ",") << escapedText(name) << ":" << file.data.size();
+        first = false;
+    }
+    return s.str();
+}
+
 }  // namespace
 
 std::string hexText(ByteSpan bytes)
@@ -258,7 +300,7 @@ std::string describeDevice(const SimDevice& d)
 std::string_view sectionNames()
 {
     return "net|configs|status|options|outputs|messages|edit|clock|key|pins|pwm|serial|mifare|tables|turnstile|"
-           "capture";
+           "capture|firmware";
 }
 
 std::string describeSection(SimDevice& d, std::string_view section)
@@ -281,6 +323,7 @@ std::string describeSection(SimDevice& d, std::string_view section)
         {"tables", [](SimDevice& x) { return tables(x); }},
         {"turnstile", [](SimDevice& x) { return turnstile(x); }},
         {"capture", [](SimDevice& x) { return capture(x); }},
+        {"firmware", [](SimDevice& x) { return firmware(x); }},
     };
     for (const auto& [name, describe] : kSections) {
         if (name == section) return describe(d);

@@ -75,6 +75,8 @@ constexpr CommandEntry kCommands[] = {
     {FORMATO_SEQUENCIA, 37, "ReiniciarEquipamento", reiniciarEquipamento},
     {FORMATO_SEQUENCIA, 43, "AlterarPWM", alterarPWM},
     {FORMATO_SEQUENCIA, 44, "LerPWM", lerPWM},
+    {FORMATO_BOOT, 1, "PrimeiroBloco", bootPrimeiroBloco},
+    {FORMATO_BOOT, 3, "ProximoBloco", bootProximoBloco},
     {FORMATO_BOOT, 5, "EncerrarBootLoader", bootEncerrar},
     {FORMATO_BOOT, 7, "Identificacao", bootIdentificacao},
 };

@@ -76,6 +76,16 @@ int configCount(unsigned model)
     return isSetB(model) ? NUM_CONFIGURACOES : NUM_CONFIGURACOES_BASE;
 }
 
+bool hasTftpBootLoader(unsigned model)
+{
+    return model == 3 || model == 6;
+}
+
+bool hasFileChannel(unsigned model)
+{
+    return model == 3 || isSetB(model);
+}
+
 std::uint16_t DeviceProfile::powerOnStatus(int n) const
 {
     if (n < 1 || n > NUM_STATUS) return 0;

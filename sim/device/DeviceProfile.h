@@ -38,6 +38,10 @@ unsigned modelFromText(std::string_view text);
 bool isSetB(unsigned model);
 // How many numeric configurations (1..n) the model has.
 int configCount(unsigned model);
+// Models 3 and 6: the boot loader takes firmware by TFTP too.
+bool hasTftpBootLoader(unsigned model);
+// Models 3, 4, 5, 7 and 8: a file system reached through the transfer channel.
+bool hasFileChannel(unsigned model);
 
 enum class DeviceMode { Application, BootLoader };
 
@@ -57,6 +61,40 @@ struct FaultSettings {
     int dropPercent = 0;  // chance to lose a datagram, each direction
     int dupPercent = 0;   // chance to deliver a datagram twice, each direction
     bool silent = false;  // the device hears nothing and says nothing
+};
+
+// A file of the device's own file system.
+struct StoredFile {
+    Bytes data;
+    std::int64_t modified = 0;  // seconds since 1970 by the device's clock
+};
+
+// What the boot loader does after the last block of an image: answer
+// "finished" (code 4) and wait for the console to leave it, or accept the
+// block and start the application at once.
+enum class BootEnd { Finish, Restart };
+
+struct UpdateSettings {
+    BootEnd bootEnd = BootEnd::Finish;
+    std::uint16_t pieceSize = 1024;   // announced by InicioTransferencia, both directions
+    std::uint16_t listingFormat = 1;  // the newest directory listing layout the device writes
+    std::uint16_t lcItems = 5;        // templates an LC generation goes through
+    std::uint16_t lcErrors = 0;       // of which refused
+};
+
+// Faults of the firmware paths, armed by a test through the control channel.
+// The one-shot ones are consumed when they fire.
+struct UpdateFaults {
+    std::optional<std::uint32_t> refuseBlock;  // verdict 12 when this block arrives
+    std::optional<std::uint32_t> abortBlock;   // verdict 6 when this block arrives
+    std::optional<std::uint32_t> repeatBlock;  // named again as the next block
+    int repeatCount = 0;                       // how many more times; -1 forever
+    bool failNextTftpWrite = false;            // answered "Arquivo corrompido"
+    std::uint16_t readerLossMask = 0;          // bits of status word 4 lost after the next update
+    int readerLossStarts = 0;                  // for that many application starts; -1 forever
+    std::optional<std::uint32_t> reaskPiece;   // upload: this piece is asked for once more after it came
+    std::optional<std::uint32_t> errorPiece;   // upload: ErroArquivo instead of taking this piece
+    std::uint16_t errorStatus = 3;
 };
 
 struct DeviceProfile {
@@ -93,6 +131,10 @@ struct DeviceProfile {
     // Seconds added to the host clock for the device's real-time clock.
     std::int64_t clockOffsetSeconds = 0;
     FaultSettings faults;
+    // The file system of the models with the file channel, by name; kept in flash.
+    std::map<std::string, StoredFile> files;
+    UpdateSettings update;
+    UpdateFaults updateFaults;
 
     bool hasDefaultKey() const { return ChavesIguais(key, CHAVE_PADRAO); }
     std::uint16_t origin() const { return mode == DeviceMode::BootLoader ? ORIGEM_BOOT_LOADER : ORIGEM_APLICACAO; }

@@ -261,6 +261,25 @@ void applyField(DeviceProfile& p, std::string_view key, std::string_view value)
         } else {
             fail(key, value, "expected app or boot");
         }
+    } else if (key == "bootend") {
+        if (value == "finish") {
+            p.update.bootEnd = BootEnd::Finish;
+        } else if (value == "restart") {
+            p.update.bootEnd = BootEnd::Restart;
+        } else {
+            fail(key, value, "expected finish or restart");
+        }
+    } else if (key == "piece") {
+        p.update.pieceSize = static_cast<std::uint16_t>(number(key, value, 16384));
+        if (p.update.pieceSize < 16) fail(key, value, "pieces are 16 to 16384 bytes");
+    } else if (key == "listing") {
+        p.update.listingFormat = static_cast<std::uint16_t>(number(key, value, 1));
+    } else if (key == "lc") {
+        const std::size_t slash = value.find('/');
+        p.update.lcItems = static_cast<std::uint16_t>(number(key, value.substr(0, slash), 10000));
+        p.update.lcErrors = slash == std::string_view::npos
+                                ? 0
+                                : static_cast<std::uint16_t>(number(key, value.substr(slash + 1), p.update.lcItems));
     } else if (key == "probe") {
         p.answersProbe = flag(key, value);
     } else if (key == "clock") {

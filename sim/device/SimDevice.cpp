@@ -1,6 +1,7 @@
 #include "sim/device/SimDevice.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -75,6 +76,8 @@ SimDevice::~SimDevice() = default;
 
 void SimDevice::restart()
 {
+    // Leaving the boot loader ends an image that came without a header.
+    if (std::optional<ReceivedFirmware> data = m_bootLoader.leave()) recordFirmware(std::move(*data));
     m_console.reset();
     m_lastPacket = 0;
     m_lastCommand = 0;
@@ -91,6 +94,38 @@ void SimDevice::powerOn()
     for (int n = 1; n <= NUM_STATUS; ++n)
         m_state.status[static_cast<std::size_t>(n - 1)] = m_profile.powerOnStatus(n);
     OptionSet(m_profile, m_state).restart();
+    if (m_readerLossStarts != 0 && m_profile.mode == DeviceMode::Application) {
+        m_state.status[3] = static_cast<std::uint16_t>(m_state.status[3] & ~m_readerLossMask);
+        if (m_readerLossStarts > 0) --m_readerLossStarts;
+    }
+}
+
+std::int64_t SimDevice::deviceTimeSeconds() const
+{
+    const auto since = m_clock.wallTime().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::seconds>(since).count() + m_profile.clockOffsetSeconds;
+}
+
+void SimDevice::recordFirmware(ReceivedFirmware firmware)
+{
+    const FirmwareVerdict verdict = firmware.check.verdict;
+    if (verdict == FirmwareVerdict::Valid) {
+        m_profile.version = firmware.check.version;
+        ++m_firmwareLog.installed;
+    }
+    if (verdict == FirmwareVerdict::Valid || verdict == FirmwareVerdict::NoMagic) {
+        // The update went through as far as the console can tell: an armed
+        // reader loss shows from the next application start on.
+        UpdateFaults& f = m_profile.updateFaults;
+        if (f.readerLossMask != 0 && f.readerLossStarts != 0) {
+            m_readerLossMask = f.readerLossMask;
+            m_readerLossStarts = f.readerLossStarts;
+            f.readerLossMask = 0;
+            f.readerLossStarts = 0;
+        }
+    }
+    ++m_firmwareLog.received;
+    m_firmwareLog.last = std::move(firmware);
 }
 
 void SimDevice::setMode(DeviceMode mode)

@@ -13,6 +13,7 @@
 
 #include "protocol/wire/Cipher.h"
 #include "protocol/wire/Codec.h"
+#include "sim/device/BootLoader.h"
 #include "sim/device/Clock.h"
 #include "sim/device/DeviceProfile.h"
 #include "sim/device/DeviceState.h"
@@ -56,6 +57,14 @@ struct SecuredCommand {
     std::uint64_t referencia = 0;  // format 6: notification identifier
     std::uint16_t code = 0;
     std::size_t paramsOffset = 0;
+};
+
+// The firmware images a device received, kept across restarts so that a test
+// can compare the last one with the file it sent.
+struct FirmwareLog {
+    std::optional<ReceivedFirmware> last;  // the last image that arrived whole
+    std::uint64_t received = 0;            // images that arrived whole
+    std::uint64_t installed = 0;           // of which the device now runs
 };
 
 // What a device does once the answer to a command has left: a command that
@@ -121,6 +130,20 @@ public:
     std::uint64_t lastCommand() const { return m_lastCommand; }
     std::size_t pendingNotifications() const { return m_pending.size(); }
 
+    BootLoader& bootLoader() { return m_bootLoader; }
+    const BootLoader& bootLoader() const { return m_bootLoader; }
+    // An image arrived whole by one of the paths: kept as the last one; a
+    // valid image becomes the running version (the application shows it from
+    // its next start), and an armed reader-loss fault starts counting.
+    void recordFirmware(ReceivedFirmware firmware);
+    const FirmwareLog& firmwareLog() const { return m_firmwareLog; }
+    // Status-word-4 bits lost now, and for how many more application starts (-1 forever).
+    std::uint16_t readerLossMask() const { return m_readerLossMask; }
+    int readerLossStarts() const { return m_readerLossStarts; }
+    void stopReaderLoss() { m_readerLossStarts = 0; }
+    // The device's real-time clock (host clock plus its offset), in seconds since 1970.
+    std::int64_t deviceTimeSeconds() const;
+
 private:
     struct PendingNotification {
         std::uint64_t id = 0;
@@ -163,6 +186,11 @@ private:
     std::uint64_t m_deviceValue = 0;
     std::uint64_t m_notificationSequence = 0;
     std::deque<PendingNotification> m_pending;
+
+    BootLoader m_bootLoader;
+    FirmwareLog m_firmwareLog;
+    std::uint16_t m_readerLossMask = 0;
+    int m_readerLossStarts = 0;
 };
 
 // Opens a datagram the way a device opens what a console sealed and reads the
