@@ -10,6 +10,8 @@ void RegisterOutputCommands(std::vector<CommandInfo>& out);
 void RegisterOptionCommands(std::vector<CommandInfo>& out);
 void RegisterNetworkCommands(std::vector<CommandInfo>& out);
 void RegisterSettingsCommands(std::vector<CommandInfo>& out);
+void RegisterMaintenanceCommands(std::vector<CommandInfo>& out);
+void RegisterFileCommands(std::vector<CommandInfo>& out);
 
 const std::vector<CommandInfo>& AllCommands()
 {
@@ -23,6 +25,8 @@ const std::vector<CommandInfo>& AllCommands()
         RegisterOptionCommands(all);
         RegisterNetworkCommands(all);
         RegisterSettingsCommands(all);
+        RegisterMaintenanceCommands(all);
+        RegisterFileCommands(all);
         return all;
     }();
     return commands;

@@ -1,0 +1,257 @@
+// files ls, get, put, rm, mv, rebuild and lc: the file system of the devices
+// that keep one, through the file-transfer session (IniTrans ... FimTransf).
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <sstream>
+
+#include "cli/Commands.h"
+#include "cli/DirectoryListing.h"
+#include "cli/Output.h"
+#include "cli/Session.h"
+#include "cli/Terminal.h"
+#include "protocol/TReceptorVXS.h"
+#include "support/Format.h"
+
+namespace zeda::cli {
+namespace {
+
+// The models with a file system: VT-R3, ORIM40, PAXEL, TIRSO and Helion.
+bool hasFileSystem(int model)
+{
+    return model == 3 || model == 4 || model == 5 || model == 7 || model == 8;
+}
+
+std::unique_ptr<TConectorVTR1> connectFiles(const GlobalOptions& opts, const DeviceAddress& addr)
+{
+    auto c = Connect(opts, addr);
+    const int model = c->ModeloEquipamento();
+    if (!hasFileSystem(model)) {
+        throw EComunicadorVTR1(Format("the device (model %d) has no file system", {model}));
+    }
+    return c;
+}
+
+// Runs `op` inside a transfer session; the session is closed whatever `op`
+// did, and a failure to close it is reported only when `op` succeeded.
+template <typename Op> void inSession(TConectorVTR1& c, Op op)
+{
+    c.IniTrans();
+    try {
+        op();
+    } catch (...) {
+        try {
+            c.FimTransf();
+        } catch (const EComunicadorVTR1&) {
+        }
+        throw;
+    }
+    c.FimTransf();
+}
+
+// Shows the transfer's progress and turns Ctrl-C into a cancelled transfer.
+class TransferProgress {
+public:
+    TransferProgress(TConectorVTR1& c, const std::string& caption) : m_line(std::cout, StdoutIsTerminal())
+    {
+        m_line.Start(caption);
+        c.DefinirOnProgresso([this](TConectorVTR1& sender, std::uint32_t done, std::uint32_t total) {
+            m_line.Update(done, total);
+            if (StopRequested() && !m_cancelled) {
+                m_cancelled = true;
+                sender.CancelarTransferencia();
+            }
+        });
+        m_conector = &c;
+    }
+    ~TransferProgress()
+    {
+        m_conector->DefinirOnProgresso({});
+        m_line.Finish();
+    }
+    TransferProgress(const TransferProgress&) = delete;
+    TransferProgress& operator=(const TransferProgress&) = delete;
+
+    bool Cancelled() const { return m_cancelled; }
+
+private:
+    ProgressLine m_line;
+    TConectorVTR1* m_conector = nullptr;
+    bool m_cancelled = false;
+};
+
+int runLs(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    RejectUnknownOptions(args);
+    if (args.size() != 1) throw UsageError("usage: files ls ADDR");
+    auto c = connectFiles(opts, ParseDeviceAddress(args[0]));
+    std::ostringstream raw;
+    inSession(*c, [&] { c->ListarDir(raw); });
+    const std::string bytes = raw.str();
+    const DirectoryListing listing =
+        ParseDirectoryListing(ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    std::vector<Record> records;
+    for (const auto& e : listing.entries) {
+        Record r = {TextField("name", "Nome", e.name), NumberField("size", "Tamanho", e.size)};
+        if (e.modified) r.push_back(TextField("modified", "Data/hora", ModifiedText(*e.modified)));
+        records.push_back(std::move(r));
+    }
+    WriteRecords(std::cout, opts.format, records);
+    if (opts.format == OutputFormat::Table) std::cout << records.size() << " arquivo(s)\n";
+    return 0;
+}
+
+int runGet(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    RejectUnknownOptions(args);
+    if (args.size() != 2 && args.size() != 3) throw UsageError("usage: files get ADDR REMOTE [LOCAL]");
+    const DeviceAddress addr = ParseDeviceAddress(args[0]);
+    const std::string remote = args[1];
+    const std::string local = args.size() == 3 ? args[2] : remote;
+    // The download goes to a file of its own first, so a failed or cancelled
+    // one leaves a local file of that name as it was.
+    const std::string partial = local + ".part";
+    auto c = connectFiles(opts, addr);
+    std::uint32_t received = 0;
+    bool missing = false;
+    bool cancelled = false;
+    try {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out) throw UsageError("cannot write \"" + partial + "\"");
+        inSession(*c, [&] {
+            TransferProgress progress(*c, "  " + remote);
+            received = c->ReceberArquivo(out, remote);
+            cancelled = progress.Cancelled();
+            missing = received == 0 && c->Receptor().Recebeu(VXS_ERRO_ARQUIVO);
+        });
+        out.close();
+        if (!out) throw EComunicadorVTR1("cannot write \"" + partial + "\"");
+    } catch (...) {
+        std::remove(partial.c_str());
+        throw;
+    }
+    if (missing || cancelled) {
+        std::remove(partial.c_str());
+        std::cerr << AddressText(addr) << ": "
+                  << (missing ? "the device has no file \"" + remote + "\"" : std::string("cancelled")) << "\n";
+        return 1;
+    }
+    std::filesystem::rename(partial, local);
+    std::cout << AddressText(addr) << ": \"" << remote << "\" -> " << local << " (" << received << " bytes)\n";
+    return 0;
+}
+
+int runPut(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    RejectUnknownOptions(args);
+    if (args.size() != 2 && args.size() != 3) throw UsageError("usage: files put ADDR LOCAL [REMOTE]");
+    const DeviceAddress addr = ParseDeviceAddress(args[0]);
+    const std::string local = args[1];
+    const std::string remote = args.size() == 3 ? args[2] : std::filesystem::path(local).filename().string();
+    std::ifstream in(local, std::ios::binary);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(local, ec);
+    if (!in || ec) throw UsageError("cannot read \"" + local + "\"");
+    if (size > std::numeric_limits<std::uint32_t>::max()) throw UsageError("\"" + local + "\" is too large");
+    auto c = connectFiles(opts, addr);
+    bool cancelled = false;
+    inSession(*c, [&] {
+        TransferProgress progress(*c, "  " + remote);
+        c->EnviarArquivo(in, remote, static_cast<std::uint32_t>(size));
+        cancelled = progress.Cancelled();
+    });
+    if (cancelled) {
+        std::cerr << AddressText(addr) << ": cancelled\n";
+        return 1;
+    }
+    std::cout << AddressText(addr) << ": " << local << " -> \"" << remote << "\" (" << size << " bytes)\n";
+    return 0;
+}
+
+int runRm(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    RejectUnknownOptions(args);
+    if (args.size() != 2) throw UsageError("usage: files rm ADDR NAME");
+    auto c = connectFiles(opts, ParseDeviceAddress(args[0]));
+    inSession(*c, [&] { c->ApagArq(args[1]); });
+    std::cout << "Arquivo \"" << args[1] << "\" excluído.\n";
+    return 0;
+}
+
+int runMv(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    RejectUnknownOptions(args);
+    if (args.size() != 3) throw UsageError("usage: files mv ADDR OLD NEW");
+    auto c = connectFiles(opts, ParseDeviceAddress(args[0]));
+    inSession(*c, [&] { c->RenArq(args[1], args[2]); });
+    std::cout << "\"" << args[1] << "\" -> \"" << args[2] << "\"\n";
+    return 0;
+}
+
+int runRebuild(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    const bool incremental = TakeSwitch(args, "--incremental");
+    RejectUnknownOptions(args);
+    if (args.size() != 1) throw UsageError("usage: files rebuild ADDR [--incremental]");
+    auto c = connectFiles(opts, ParseDeviceAddress(args[0]));
+    // The base update ends the session itself, as in the tests window: no
+    // FimTransf after it.
+    c->IniTrans();
+    if (incremental) {
+        c->AtuBaseInc();
+    } else {
+        c->AtuBase();
+    }
+    std::cout << AddressText(ParseDeviceAddress(args[0])) << ": "
+              << (incremental ? "incremental base update started" : "base update started") << "\n";
+    return 0;
+}
+
+int runLc(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    const auto format = TakeOption(args, "--lc-format");
+    RejectUnknownOptions(args);
+    if (args.size() != 1) throw UsageError("usage: files lc ADDR [--lc-format 0|1]");
+    const int lcFormat = format ? ParseInt(*format, "LC format", 0, 1) : 0;
+    auto c = connectFiles(opts, ParseDeviceAddress(args[0]));
+    bool finished = false;
+    inSession(*c, [&] {
+        c->GerarLC(static_cast<std::uint16_t>(lcFormat));
+        std::cout << "Gerando arquivo...\n" << std::flush;
+        while (!StopRequested() && !(finished = c->FimGerarLC(1000))) {
+            std::cout << Format("%d templates, %d erros", {c->TemplatesAceitos(), c->TemplatesRecusados()}) << " ("
+                      << c->PercentualLC() << "%)\n"
+                      << std::flush;
+        }
+    });
+    std::cout << Format("%d templates, %d erros", {c->TemplatesAceitos(), c->TemplatesRecusados()}) << " ("
+              << c->PercentualLC() << "%)\n";
+    if (!finished) {
+        std::cerr << AddressText(ParseDeviceAddress(args[0])) << ": cancelled\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void RegisterFileCommands(std::vector<CommandInfo>& out)
+{
+    out.push_back({"files ls", "files ls ADDR",
+                   "list the files of a device with a file system (VT-R3, ORIM40, "
+                   "PAXEL, TIRSO, Helion)",
+                   runLs});
+    out.push_back({"files get", "files get ADDR REMOTE [LOCAL]", "download a file of the device", runGet});
+    out.push_back({"files put", "files put ADDR LOCAL [REMOTE]", "upload a file to the device", runPut});
+    out.push_back({"files rm", "files rm ADDR NAME", "delete a file of the device", runRm});
+    out.push_back({"files mv", "files mv ADDR OLD NEW", "rename a file of the device", runMv});
+    out.push_back({"files rebuild", "files rebuild ADDR [--incremental]",
+                   "rebuild the fingerprint base from the base files uploaded", runRebuild});
+    out.push_back({"files lc", "files lc ADDR [--lc-format 0|1]",
+                   "generate the LC file, showing the template counters until it is done", runLc});
+}
+
+}  // namespace zeda::cli

@@ -1,0 +1,61 @@
+#pragma once
+
+// What the long-running commands of zeda-cli show while they work: a progress
+// bar redrawn in place on a terminal, or a plain line at every tenth of the
+// way otherwise, and the yes/no questions put to the user on the terminal.
+//
+// Threads: a ProgressLine may be updated from any thread (the firmware
+// transfer reports from the communicator's listener thread) and serialises
+// its writes with Say; AskYesNo runs on the main thread.
+
+#include <cstdint>
+#include <mutex>
+#include <ostream>
+#include <string>
+
+namespace zeda::cli {
+
+// Whether standard input and standard output are terminals.
+bool StdinIsTerminal();
+bool StdoutIsTerminal();
+
+// Asks `question` on the terminal and reads the answer: "s", "sim", "y" or
+// "yes" (any case) is yes, anything else no. A Ctrl-C while waiting, or the
+// end of input, answers no.
+bool AskYesNo(const std::string& question);
+
+class ProgressLine {
+public:
+    // `terminal`: redraw one line in place; else write a line at every tenth.
+    ProgressLine(std::ostream& out, bool terminal);
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    // The caption in front of the bar ("  blocos", "  bytes").
+    void Start(const std::string& caption);
+    // `done` of `total`; a total of 0 keeps the last one.
+    void Update(std::uint64_t done, std::uint64_t total);
+    // Ends the bar's line, if one is drawn.
+    void Finish();
+    // Writes a whole line, first ending a bar drawn in place.
+    void Say(const std::string& line);
+
+private:
+    void drawLocked();
+    void endLineLocked();
+
+    std::mutex m_lock;
+    std::ostream& m_out;
+    const bool m_terminal;
+    std::string m_caption;
+    std::uint64_t m_done = 0;
+    std::uint64_t m_total = 0;
+    int m_lastShown = -1;  // percent (terminal) or tenth (plain) last written
+    bool m_lineOpen = false;
+};
+
+// "37%" style percentage of done / total in integer arithmetic; 0 when the
+// total is 0.
+int Percent(std::uint64_t done, std::uint64_t total);
+
+}  // namespace zeda::cli
