@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "sim/device/Control.h"
@@ -41,6 +42,7 @@ const char* const kUsage =
     "  --password TEXT       password of protected generated devices (default senha)\n"
     "  --port P              device command port (default 5546)\n"
     "  --audio-port P        audio stub port (default 5547, 0 = none)\n"
+    "  --tftp-port P         boot loaders' TFTP server port (default 69, 0 = none)\n"
     "  --bind A.B.C.D        address the sockets bind to (default 0.0.0.0)\n"
     "  --delay MS --drop PCT --dup PCT   faults of every device\n"
     "  --spread MS           spread answers to broadcasts over MS milliseconds (default 0)\n"
@@ -63,6 +65,7 @@ struct Options {
     std::string password = "senha";
     std::uint16_t port = PORTA_COMANDOS;
     int audioPort = PORTA_AUDIO;
+    int tftpPort = 69;
     std::string bind = "0.0.0.0";
     FaultSettings faults;
     int spreadMs = 0;
@@ -110,6 +113,8 @@ std::optional<Options> parseArgs(int argc, char** argv)
             if (o.port == 0) throw FleetError("--port: 0 is not a port");
         } else if (a == "--audio-port") {
             o.audioPort = static_cast<int>(numberArg(a, value(), 65535));
+        } else if (a == "--tftp-port") {
+            o.tftpPort = static_cast<int>(numberArg(a, value(), 65535));
         } else if (a == "--bind") {
             o.bind = value();
         } else if (a == "--delay") {
@@ -243,6 +248,18 @@ int run(const Options& o)
     so.verbose = o.verbose;
     FleetServer server(fleet, clock, so);
     server.bind();
+    if (o.tftpPort > 0) {
+        try {
+            server.bindTftp(static_cast<std::uint16_t>(o.tftpPort));
+        } catch (const std::system_error& e) {
+            // Only devices of the TFTP models need it; the rest of the fleet works without.
+            bool needed = false;
+            for (std::size_t i = 0; i < fleet.size(); ++i)
+                needed = needed || hasTftpBootLoader(fleet.at(i).profile().model);
+            if (needed) throw;
+            std::fprintf(stderr, "zeda-devsim: warning: no TFTP server: %s\n", e.what());
+        }
+    }
 
     const std::vector<Ipv4> foreign = server.foreignAddresses();
     if (!foreign.empty()) {

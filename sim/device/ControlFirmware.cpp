@@ -1,5 +1,6 @@
 // Control commands of the firmware paths: the last image received, the boot
-// loader's block faults and end behaviour, and the reader-loss fault.
+// loader's block faults and end behaviour, the TFTP write fault and the
+// reader-loss fault.
 
 #include <fstream>
 #include <functional>
@@ -116,12 +117,21 @@ ControlReply readers(Fleet& fleet, const Words& w)
     });
 }
 
+ControlReply tftp(Fleet& fleet, const Words& w)
+{
+    need(w, 4);
+    if (w[2] != "fail") throw CommandError("tftp: expected fail on|off");
+    const bool on = onOff(w[3]);
+    return forEach(fleet, w[1], [&](SimDevice& d) { d.profile().updateFaults.failNextTftpWrite = on; });
+}
+
 }  // namespace
 
 std::string_view firmwareHelp()
 {
     return "firmware DEV PATH | block DEV|all refuse|abort N | block DEV|all repeat N [COUNT|forever] | "
-           "block DEV|all end finish|restart | block DEV|all clear | readers DEV|all lose [MASK|auto] "
+           "block DEV|all end finish|restart | block DEV|all clear | tftp DEV|all fail on|off | readers DEV|all lose "
+           "[MASK|auto] "
            "[COUNT|forever] | readers DEV|all keep";
 }
 
@@ -131,6 +141,7 @@ std::optional<ControlReply> executeFirmware(Fleet& fleet, const Words& w)
     if (cmd == "firmware") return firmware(fleet, w);
     if (cmd == "block") return block(fleet, w);
     if (cmd == "readers") return readers(fleet, w);
+    if (cmd == "tftp") return tftp(fleet, w);
     return std::nullopt;
 }
 

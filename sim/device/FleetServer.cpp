@@ -78,6 +78,13 @@ void FleetServer::bind()
     }
 }
 
+void FleetServer::bindTftp(std::uint16_t port, TftpTiming timing)
+{
+    auto tftp = std::make_unique<TftpService>(m_fleet, m_clock, timing, m_options.verbose);
+    tftp->bind(m_options.bindAddress, port);
+    m_tftp = std::move(tftp);
+}
+
 std::vector<Ipv4> FleetServer::foreignAddresses() const
 {
     std::vector<Ipv4> out;
@@ -134,6 +141,11 @@ void FleetServer::runOnce(int timeoutMs)
     if (m_audio) fds.push_back({m_audio.get(), POLLIN, 0});
     for (const auto& w : m_watches)
         fds.push_back({w.first, POLLIN, 0});
+    const std::size_t firstTftp = fds.size();
+    if (m_tftp) {
+        for (int fd : m_tftp->descriptors())
+            fds.push_back({fd, POLLIN, 0});
+    }
 
     const std::int64_t now = m_clock.nowMs();
     const std::int64_t untilTimer = std::max<std::int64_t>(0, nextTimerMs() - now);
@@ -159,8 +171,12 @@ void FleetServer::runOnce(int timeoutMs)
             }
         }
         std::vector<int> readable;
-        for (; i < fds.size(); ++i) {
+        for (; i < firstTftp; ++i) {
             if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) readable.push_back(fds[i].fd);
+        }
+        // A transfer that ends closes its socket, so each is looked up again.
+        for (; i < fds.size(); ++i) {
+            if (fds[i].revents & (POLLIN | POLLERR)) m_tftp->readable(fds[i].fd);
         }
         // A callback may unwatch descriptors, its own or others'.
         for (int fd : readable) {
@@ -313,6 +329,7 @@ bool FleetServer::rawSend(Socket& socket, Ipv4 source, const Datagram& datagram)
 void FleetServer::runTimers()
 {
     const std::int64_t now = m_clock.nowMs();
+    if (m_tftp) m_tftp->runTimers();
     while (!m_delayed.empty() && m_delayed.begin()->first.first <= now) {
         auto node = m_delayed.extract(m_delayed.begin());
         transmit(*node.mapped().first, node.mapped().second);
@@ -337,6 +354,9 @@ std::int64_t FleetServer::nextTimerMs() const
 {
     std::int64_t next = m_nextDevicePollMs;
     if (!m_delayed.empty()) next = std::min(next, m_delayed.begin()->first.first);
+    if (m_tftp) {
+        if (const std::optional<std::int64_t> due = m_tftp->nextTimerMs()) next = std::min(next, *due);
+    }
     return next;
 }
 

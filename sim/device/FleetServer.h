@@ -14,11 +14,13 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "sim/device/Control.h"
 #include "sim/device/Fleet.h"
 #include "sim/device/Random.h"
+#include "sim/device/TftpService.h"
 #include "sim/device/UniqueFd.h"
 
 namespace zeda::sim {
@@ -51,6 +53,11 @@ public:
     // Binds one socket per port of the fleet (and the audio stub). Throws
     // std::system_error naming the port.
     void bind();
+    // Starts the boot loaders' TFTP server on this port (0: the system
+    // chooses) of the bind address. Throws std::system_error.
+    void bindTftp(std::uint16_t port, TftpTiming timing = {});
+    // The TFTP request port bound, 0 when there is none.
+    std::uint16_t boundTftpPort() const { return m_tftp ? m_tftp->boundPort() : 0; }
     // Device addresses that no local interface carries: answers from them
     // cannot leave, so the program warns about them at start.
     std::vector<Ipv4> foreignAddresses() const;
@@ -97,6 +104,7 @@ private:
     Random m_random;
     std::vector<Socket> m_sockets;
     UniqueFd m_audio;
+    std::unique_ptr<TftpService> m_tftp;
     std::map<int, std::function<void()>> m_watches;
     std::map<DelayKey, std::pair<SimDevice*, Datagram>> m_delayed;
     std::uint64_t m_order = 0;
