@@ -72,6 +72,27 @@ TEST(InstanciaUnicaTest, ASecondStartBringsTheFirstWindowBack)
     EXPECT_TRUE(janela.isVisible());
 }
 
+TEST(InstanciaUnicaTest, StartsWithTheSwitchDGoOnAndLeaveTheFirstInstanceAnswering)
+{
+    QTemporaryDir pasta;
+    const QString nome = QDir(pasta.path()).filePath(QStringLiteral("zeda.sock"));
+    // A first start with "d" still answers the later ones.
+    InstanciaUnica primeira(nome);
+    EXPECT_FALSE(primeira.iniciar(true, 200));
+    EXPECT_TRUE(primeira.escutando());
+    QSignalSpy pedidos(&primeira, &InstanciaUnica::ativacaoPedida);
+
+    InstanciaUnica segunda(nome);
+    EXPECT_FALSE(segunda.iniciar(true, 200));
+    EXPECT_FALSE(segunda.escutando());  // the socket stays the first one's
+    QTest::qWait(100);
+    EXPECT_EQ(pedidos.count(), 0);  // and the first one was not raised
+
+    InstanciaUnica terceira(nome);
+    EXPECT_TRUE(terceira.iniciar(false, 200));
+    EXPECT_TRUE(QTest::qWaitFor([&pedidos] { return pedidos.count() == 1; }));
+}
+
 TEST(InstanciaUnicaTest, ASocketLeftByAnEndedConsoleIsReplaced)
 {
     QTemporaryDir pasta;

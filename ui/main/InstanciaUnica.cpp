@@ -39,6 +39,33 @@ QString InstanciaUnica::nomePadrao()
     return QDir(QDir::tempPath()).filePath(QStringLiteral("zeda-console-%1-%2.sock").arg(::getuid()).arg(display));
 }
 
+bool InstanciaUnica::iniciar(bool outraInstancia, int esperaMs)
+{
+    if (!outraInstancia) {
+        if (avisarExistente(esperaMs)) return true;
+    } else if (existente(esperaMs)) {
+        return false;
+    }
+    // Without the socket the console still runs, only not as the single
+    // instance.
+    escutar();
+    return false;
+}
+
+bool InstanciaUnica::existente(int esperaMs) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_nome);
+    if (!socket.waitForConnected(esperaMs)) return false;
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool InstanciaUnica::escutando() const
+{
+    return m_servidor && m_servidor->isListening();
+}
+
 bool InstanciaUnica::avisarExistente(int esperaMs) const
 {
     QLocalSocket socket;

@@ -26,12 +26,23 @@ public:
     // when set, else in the temporary folder with the user's name.
     static QString nomePadrao();
 
+    // What a start does about other instances. Without `outraInstancia`
+    // (the switch "d") a running instance is asked to come to the front and
+    // true is returned: this process should end. Otherwise this instance
+    // listens, so that later starts find it, unless another one already does
+    // (a further instance started with "d" leaves the first one answering).
+    // Returns false: this process goes on.
+    bool iniciar(bool outraInstancia, int esperaMs = 1000);
+
     // Asks a running instance to come to the front; true when one answered
     // the connection (this process should then end).
     bool avisarExistente(int esperaMs = 1000) const;
+    // True when a running instance accepts connections; it is asked nothing.
+    bool existente(int esperaMs = 1000) const;
     // Starts listening; a socket left behind by a process that ended is
     // replaced. False when listening fails.
     bool escutar();
+    bool escutando() const;
 
 signals:
     // A later start asked this instance to come to the front.

@@ -51,13 +51,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    std::unique_ptr<zeda::InstanciaUnica> instancia;
-    if (!linha.OutraInstancia) {
-        instancia = std::make_unique<zeda::InstanciaUnica>(zeda::InstanciaUnica::nomePadrao());
-        if (instancia->avisarExistente()) return 0;
-        // Without the socket the console still runs, only not as the single instance.
-        if (!instancia->escutar()) instancia.reset();
-    }
+    auto instancia = std::make_unique<zeda::InstanciaUnica>(zeda::InstanciaUnica::nomePadrao());
+    if (instancia->iniciar(linha.OutraInstancia)) return 0;
+    if (!instancia->escutando()) instancia.reset();
 
     std::unique_ptr<zeda::TFormZEDAPrincipal> janela;
     try {
