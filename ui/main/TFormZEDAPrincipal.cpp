@@ -465,10 +465,17 @@ WId TFormZEDAPrincipal::embutir()
     // own, which the host places inside one of its windows; the handlers stay
     // this (hidden) window's.
     m_pnlEmbutido->show();
+    // The key panel goes along: "Chave..." shows it beside the tool bar, which
+    // would otherwise be in the hidden window.
+    auto* topo = new QHBoxLayout;
+    topo->setContentsMargins(0, 0, 0, 0);
+    topo->addWidget(m_barra);
+    topo->addWidget(m_pnlChave);
+    topo->addStretch();
     auto* layout = new QVBoxLayout(m_pnlEmbutido);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_barra);
+    layout->addLayout(topo);
     layout->addWidget(m_lista, 1);
     m_pnlEmbutido->setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
     m_embutido = true;

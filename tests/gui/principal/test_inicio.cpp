@@ -107,6 +107,11 @@ TEST_F(InicioPrincipal, EmbeddedListIsAWindowOfItsOwnHoldingTheToolBarAndTheList
     // The tool bar still works through the hidden window.
     QTest::mouseClick(painel->findChild<QToolButton*>(QStringLiteral("btnRecarregar")), Qt::LeftButton);
     EXPECT_EQ(lista->quantidade(), 4);
+    // "Chave..." opens its panel beside the tool bar, in the embedded window.
+    QTest::mouseClick(painel->findChild<QToolButton*>(QStringLiteral("btnChave")), Qt::LeftButton);
+    auto* chave = painel->findChild<QWidget*>(QStringLiteral("pnlChave"));
+    ASSERT_NE(chave, nullptr);
+    EXPECT_TRUE(chave->isVisible());
 
     // The shared library exports the function under its C name.
     void* biblioteca = dlopen(ZEDA_EMBUTIDA_PATH, RTLD_NOW | RTLD_LOCAL);
