@@ -23,8 +23,44 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdint>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace zeda::gui {
 namespace {
+
+// While it lives, this thread acts without the right to change the network
+// (CAP_NET_ADMIN leaves its effective set), as a user who is not an
+// administrator would; the right comes back at the end.
+class SemDireitoDeRede {
+public:
+    SemDireitoDeRede() : m_retirado(definir(false)) {}
+    ~SemDireitoDeRede()
+    {
+        if (m_retirado) definir(true);
+    }
+    SemDireitoDeRede(const SemDireitoDeRede&) = delete;
+    SemDireitoDeRede& operator=(const SemDireitoDeRede&) = delete;
+
+    bool retirado() const { return m_retirado; }
+
+private:
+    static bool definir(bool efetivo)
+    {
+        __user_cap_header_struct cabecalho{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct dados[2]{};
+        if (::syscall(SYS_capget, &cabecalho, dados) != 0) return false;
+        std::uint32_t& conjunto = dados[CAP_NET_ADMIN / 32].effective;
+        const std::uint32_t bit = 1u << (CAP_NET_ADMIN % 32);
+        conjunto = efetivo ? (conjunto | bit) : (conjunto & ~bit);
+        return ::syscall(SYS_capset, &cabecalho, dados) == 0;
+    }
+
+    bool m_retirado;
+};
 
 class AcoesPrincipal : public BancadaPrincipal {
 protected:
@@ -170,6 +206,17 @@ TEST_F(AcoesPrincipal, MenuActionsAnswerWithTheirMessages)
               (QStringList{QStringLiteral("Brevanor Hardware Manager"),
                            QStringLiteral("Versão ") + QString::fromStdString(VersaoArquivo())}));
 
+    // The discovery's secured probes went to the devices by unicast, so the
+    // table holds their entries. Without the right to delete them the
+    // administrator message comes alone.
+    {
+        SemDireitoDeRede semDireito;
+        ASSERT_TRUE(semDireito.retirado());
+        m_mensagens.clear();
+        c<QAction>("mnuLimparARP")->trigger();
+        EXPECT_EQ(m_mensagens.texts(),
+                  textosDe({"Você deve executar esse programa como administrador para limpar a tabela ARP."}));
+    }
     // The test runs as the owner of its network namespace, so it may clear it.
     c<QAction>("mnuLimparARP")->trigger();
     EXPECT_EQ(m_mensagens.last(), QStringLiteral("Tabela ARP foi apagada com êxito."));
