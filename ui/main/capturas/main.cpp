@@ -19,9 +19,9 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QGroupBox>
-#include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
 
@@ -126,6 +126,11 @@ void principal(const OpcoesZEDA& base)
     controle<QToolButton>(*janela, "btnChave")->click();
     gravar(*janela, "05-principal-chave");
     controle<QToolButton>(*janela, "btnChave")->click();
+
+    // The about box is the window's own message box.
+    setMessageHook({});
+    gravarModal("08-principal-sobre", [&] { controle<QAction>(*janela, "mnuSobre")->trigger(); });
+    setMessageHook([](const QString&) {});
     janela.reset();
 
     OpcoesZEDA ingles = base;
@@ -174,12 +179,6 @@ void dialogos()
     TFormNovoEquipamento novo;
     novo.show();
     gravar(novo, "14-novo-equipamento");
-
-    QMessageBox sobre(QMessageBox::Information, QStringLiteral("Brevanor Hardware Manager"),
-                      QStringLiteral("Brevanor Hardware Manager\nVersão ..."));
-    sobre.setObjectName(QStringLiteral("caixaMensagem"));
-    sobre.show();
-    gravar(sobre, "15-caixa-de-mensagem");
 }
 
 }  // namespace
