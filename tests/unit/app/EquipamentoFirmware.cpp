@@ -1,5 +1,7 @@
 #include "EquipamentoFirmware.h"
 
+#include "protocol/RegistrosComando.h"
+#include "support/Format.h"
 #include "tests/unit/protocol/BancadaComandos.h"
 
 namespace zeda::teste {
@@ -158,6 +160,22 @@ std::optional<RespostaFalsa> EquipamentoFirmware::bootLoader(const ComandoRecebi
     default:
         return std::nullopt;
     }
+}
+
+std::vector<std::string> Escritas(EquipamentoFirmware& equipamento)
+{
+    std::vector<std::string> r;
+    for (const ComandoRecebido& c : equipamento.Dispositivo().Recebidos()) {
+        const Bytes& p = c.Parametros;
+        if (c.Formato == 4 && c.Codigo == 2 && p.size() >= 20) {
+            r.push_back(Format("servidor %d.%d.%d.%d #%d", {unsigned{p[8]}, unsigned{p[9]}, unsigned{p[10]},
+                                                            unsigned{p[11]}, unsigned{u16(p, 18)}}));
+        } else if (c.Formato == 5 && c.Codigo == 11 && p.size() >= 6) {
+            r.push_back(Format("config %d = %d%s", {unsigned{u16(p, 0)}, unsigned{u16(p, 2)},
+                                                    u16(p, 4) == FLAG_PERMANENTE ? " permanente" : ""}));
+        }
+    }
+    return r;
 }
 
 }  // namespace zeda::teste

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zeda::teste {
@@ -70,5 +71,9 @@ private:
     std::vector<Bytes> m_blocos;
     std::unique_ptr<DispositivoFalso> m_dispositivo;  // last: answers from its first datagram on
 };
+
+// The server and configuration writes the device received, in order, as
+// "servidor A.B.C.D #index" and "config n = value[ permanente]".
+std::vector<std::string> Escritas(EquipamentoFirmware& equipamento);
 
 }  // namespace zeda::teste

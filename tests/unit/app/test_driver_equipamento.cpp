@@ -1,5 +1,6 @@
 #include "app/DriverEquipamento.h"
 
+#include "BancadaDriver.h"
 #include "EquipamentoFirmware.h"
 #include "app/RegistroDriver.h"
 #include "support/Caminhos.h"
@@ -8,19 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 namespace zeda {
 namespace {
 
-namespace fs = std::filesystem;
 using teste::EquipamentoFirmware;
 
 const std::string kSerie = "1:2345:6789:7";
@@ -48,40 +45,9 @@ private:
     std::function<bool()> m_limite;
 };
 
-// The driver routines against one simulated device at 10.1.0.20, with the
-// config and logs folders in a folder of the test's own.
-class DriverTest : public ::testing::Test {
+// The driver routines against one simulated device at 10.1.0.20.
+class DriverTest : public teste::BancadaDriver {
 protected:
-    DriverTest()
-    {
-        std::string modelo = (fs::temp_directory_path() / "zeda-driver-XXXXXX").string();
-        m_pasta = ::mkdtemp(modelo.data());
-        fs::create_directories(m_pasta / "config");
-        fs::create_directories(m_pasta / "logs");
-        fs::create_directories(m_pasta / "bin");
-        setExecutablePathForTesting((m_pasta / "bin" / "unit_app").string());
-        DefinirRelogioDriver(amb.relogio);
-        OuvirRegistroDriver([this](const std::string& linha) {
-            std::lock_guard g(m_lock);
-            m_linhas.push_back(linha);
-        });
-        // The driver connector outlives every test: forget what another left.
-        PrepararConectorDriver("0.0.0.0", 0);
-        ConectorDriver().DefinirTimeout(0);
-        ConectorDriver().DefinirTempoResposta(0);
-    }
-
-    ~DriverTest() override
-    {
-        FinalizarConectorDriver();
-        OuvirRegistroDriver({});
-        DefinirRelogioDriver(nullptr);
-        DefinirSenhaEquipamento("");
-        setExecutablePathForTesting("");
-        std::error_code erro;
-        fs::remove_all(m_pasta, erro);
-    }
-
     std::string gravarArquivo(const std::string& conteudo)
     {
         const std::string caminho = CaminhoArquivoConfigEquipamento(kSerie);
@@ -89,47 +55,14 @@ protected:
         return caminho;
     }
 
-    std::vector<std::string> linhas()
-    {
-        std::lock_guard g(m_lock);
-        return m_linhas;
-    }
-
-    bool registrou(const std::string& linha) { return contar(linha) > 0; }
-    int contar(const std::string& linha)
-    {
-        const std::vector<std::string> todas = linhas();
-        return static_cast<int>(std::count(todas.begin(), todas.end(), linha));
-    }
+    bool registrou(const std::string& linha) { return Registrou(linha); }
+    int contar(const std::string& linha) { return Contar(linha); }
+    void umaTransmissaoPorComando() { UmaTransmissaoPorComando(); }
 
     // The server and configuration writes the device received, in order.
-    std::vector<std::string> escritas()
-    {
-        std::vector<std::string> r;
-        for (const teste::ComandoRecebido& c : equipamento.Dispositivo().Recebidos()) {
-            const Bytes& p = c.Parametros;
-            if (c.Formato == 4 && c.Codigo == 2 && p.size() >= 20) {
-                r.push_back(Format("servidor %d.%d.%d.%d #%d", {unsigned{p[8]}, unsigned{p[9]}, unsigned{p[10]},
-                                                                unsigned{p[11]}, unsigned{LerU16LE(p.data() + 18)}}));
-            } else if (c.Formato == 5 && c.Codigo == 11 && p.size() >= 6) {
-                r.push_back(
-                    Format("config %d = %d%s", {unsigned{LerU16LE(p.data())}, unsigned{LerU16LE(p.data() + 2)},
-                                                LerU16LE(p.data() + 4) == FLAG_PERMANENTE ? " permanente" : ""}));
-            }
-        }
-        return r;
-    }
+    std::vector<std::string> escritas() { return teste::Escritas(equipamento); }
 
-    // One transmission per command, so the device's count is the routine's.
-    void umaTransmissaoPorComando() { ConectorDriver().DefinirTimeout(100); }
-
-    teste::AmbienteRede amb;
     EquipamentoFirmware equipamento{amb.rede, kIP};
-
-private:
-    fs::path m_pasta;
-    std::mutex m_lock;
-    std::vector<std::string> m_linhas;
 };
 
 TEST_F(DriverTest, LerArquivoIniBlanksTheServerThenWritesDefaultAndValueUpToTheFirstGap)
