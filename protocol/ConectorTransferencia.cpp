@@ -221,8 +221,7 @@ void TConectorVTR1::EnviarArquivo(std::istream& origem, const std::string& nome,
             }
 
             // 3. Wait for the device.
-            receptor.AguardarNotificacao(VXS_ESPERA_UPLOAD, agenda.Prazo,
-                                         "piece " + std::to_string(indPedaco));
+            receptor.AguardarNotificacao(VXS_ESPERA_UPLOAD, agenda.Prazo, "piece " + std::to_string(indPedaco));
             if (receptor.Recebeu(VXS_ERRO_ARQUIVO))
                 throw EComunicadorVTR1(Format("Erro enviando arquivo: %d", {receptor.Status()}));
             const std::uint16_t sequencia = receptor.Sequencia();
@@ -258,8 +257,8 @@ void TConectorVTR1::EnviarArquivo(std::istream& origem, const std::string& nome,
             } else if (indPedaco == indPedacoLido) {
                 escolhido = &atual;
             } else {
-                throw EComunicadorVTR1(Format("Erro upload arquivo '%s' pedaço %d (esperado %d).",
-                                              {nome, indPedaco, indPedacoLido}));
+                throw EComunicadorVTR1(
+                    Format("Erro upload arquivo '%s' pedaço %d (esperado %d).", {nome, indPedaco, indPedacoLido}));
             }
         } catch (const EComunicadorVTR1&) {
             agenda.Falhou();
@@ -300,8 +299,7 @@ std::uint32_t TConectorVTR1::ListarDir(std::ostream& destino)
     cmd.AdicionarWord(1);
     operacaoCurta(cmd, VXS_ESPERA_ARQUIVO, "ListarDir");
     TReceptorVXS& receptor = Receptor();
-    if (receptor.Recebeu(VXS_ERRO_ARQUIVO))
-        throw EComunicadorVTR1(Format("Erro dir: status %d.", {receptor.Status()}));
+    if (receptor.Recebeu(VXS_ERRO_ARQUIVO)) throw EComunicadorVTR1(Format("Erro dir: status %d.", {receptor.Status()}));
     return ReceberPedacos(destino);
 }
 

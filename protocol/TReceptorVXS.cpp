@@ -21,9 +21,9 @@ constexpr std::int64_t PASSO_ESPERA = 10;
 // short payload changes nothing.
 struct Conteudo {
     std::uint16_t Tipo = 0;
-    std::uint16_t Valor16 = 0;   // piece size, status or number of items
+    std::uint16_t Valor16 = 0;  // piece size, status or number of items
     std::uint16_t Sequencia = 0;
-    std::uint32_t Valor32 = 0;   // piece index or file size
+    std::uint32_t Valor32 = 0;  // piece index or file size
     std::uint16_t Status = 0;
     std::string Nome;
     Bytes Dados;

@@ -31,9 +31,8 @@ protected:
     // returns nullopt).
     void responder(std::function<std::optional<RespostaFalsa>(const ComandoRecebido&)> resposta)
     {
-        b.dispositivo->DefinirPolitica([this, resposta](const ComandoRecebido& c) {
-            return c.Formato == 10 ? resposta(c) : b.Responder(c);
-        });
+        b.dispositivo->DefinirPolitica(
+            [this, resposta](const ComandoRecebido& c) { return c.Formato == 10 ? resposta(c) : b.Responder(c); });
     }
     static RespostaFalsa veredito(std::uint16_t codigo, Bytes carga = {})
     {
@@ -204,12 +203,9 @@ TEST_F(BootLoader, ConectorParadoRecusaTudo)
     TConectorBootLoader& bl = boot();
     conector().Finalizar();
     const std::function<void()> operacoes[] = {
-        [&] { bl.LerInformacoesBootLoader(); },
-        [&] { bl.PedirInformacoesBootLoader(); },
-        [&] { bl.EnviarBloco(false, bloco(0)); },
-        [&] { bl.LerRespostaBootLoader(); },
-        [&] { bl.EncerrarBootLoader(); },
-        [&] { bl.AguardarBootLoader(100); },
+        [&] { bl.LerInformacoesBootLoader(); },   [&] { bl.PedirInformacoesBootLoader(); },
+        [&] { bl.EnviarBloco(false, bloco(0)); }, [&] { bl.LerRespostaBootLoader(); },
+        [&] { bl.EncerrarBootLoader(); },         [&] { bl.AguardarBootLoader(100); },
     };
     for (const auto& operacao : operacoes)
         EXPECT_EQ(mensagemDe(operacao), "Comunicação não iniciada.");

@@ -147,11 +147,20 @@ TEST(TransferenciaErros, ErrosDoEnvio)
         {"sequencial trocado", CONTEUDO, Campos().u16(VXS_PEDIDO_PEDACO_ARQUIVO).u16(seq).u32(0).b,
          Campos().u16(VXS_PEDIDO_PEDACO_ARQUIVO).u16(8).u32(1).b,
          "Erro de transferência no arquivo 'NA': sequencial 8 não confere com 7."},
-        {"pedaço além do arquivo", CONTEUDO, Campos().u16(VXS_PEDIDO_PEDACO_ARQUIVO).u16(seq).u32(3).b, {},
+        {"pedaço além do arquivo",
+         CONTEUDO,
+         Campos().u16(VXS_PEDIDO_PEDACO_ARQUIVO).u16(seq).u32(3).b,
+         {},
          "Erro upload arquivo 'NA': pediu pedaço 3."},
-        {"arquivo vazio", "", Campos().u16(VXS_PEDIDO_PEDACO_ARQUIVO).u16(seq).u32(0).b, {},
+        {"arquivo vazio",
+         "",
+         Campos().u16(VXS_PEDIDO_PEDACO_ARQUIVO).u16(seq).u32(0).b,
+         {},
          "Erro upload arquivo 'NA': pediu pedaço 0."},
-        {"pedaço ainda não lido", CONTEUDO, Campos().u16(VXS_PEDIDO_PEDACO_ARQUIVO).u16(seq).u32(1).b, {},
+        {"pedaço ainda não lido",
+         CONTEUDO,
+         Campos().u16(VXS_PEDIDO_PEDACO_ARQUIVO).u16(seq).u32(1).b,
+         {},
          "Erro upload arquivo 'NA' pedaço 1 (esperado 0)."},
     };
     for (const Caso& caso : casos) {
@@ -194,9 +203,8 @@ TEST_F(Transferencia, PedidoQueNaoChegaEsperadoDeNovoSemReenvio)
         if (s.Numero != 2 || LerU32LE(s.Campos.data() + 2) != 0 || perdeu) return false;
         perdeu = true;
         eq.Envio.assign(s.Campos.begin() + 8, s.Campos.begin() + 12);
-        b.amb.relogio->Agendar(120, [&] {
-            eq.Notificar(Campos().u16(VXS_PEDIDO_PEDACO_ARQUIVO).u16(eq.Sequencia).u32(1).b);
-        });
+        b.amb.relogio->Agendar(
+            120, [&] { eq.Notificar(Campos().u16(VXS_PEDIDO_PEDACO_ARQUIVO).u16(eq.Sequencia).u32(1).b); });
         return true;
     });
     enviar(CONTEUDO);

@@ -117,9 +117,8 @@ TEST_F(Recepcao, PedacoErradoOuErroSoEncerramUmaEspera)
         desviou = true;
         eq.Notificar(Campos().u16(VXS_PEDACO_ARQUIVO).u16(7).u32(0).u16(4).raw("????").b);
         b.amb.relogio->Agendar(10, [&] { eq.Notificar(Campos().u16(VXS_ERRO_ARQUIVO).u16(9).b); });
-        b.amb.relogio->Agendar(20, [&] {
-            eq.Notificar(Campos().u16(VXS_PEDACO_ARQUIVO).u16(7).u32(1).u16(4).raw("4567").b);
-        });
+        b.amb.relogio->Agendar(
+            20, [&] { eq.Notificar(Campos().u16(VXS_PEDACO_ARQUIVO).u16(7).u32(1).u16(4).raw("4567").b); });
         return true;
     });
     std::ostringstream destino;
@@ -174,8 +173,7 @@ TEST_F(Recepcao, ListagemCrua)
 TEST_F(Recepcao, ApagarERenomear)
 {
     conector().RenArq("A.TXT", "B.TXT");
-    EXPECT_TRUE(ParametrosIguais(eq.Recebidas().back().Campos,
-                                 Campos().u16(0).zstr("A.TXT").zstr("B.TXT").u8(0).b));
+    EXPECT_TRUE(ParametrosIguais(eq.Recebidas().back().Campos, Campos().u16(0).zstr("A.TXT").zstr("B.TXT").u8(0).b));
     EXPECT_EQ(eq.Arquivos.count("B.TXT"), 1u);
     conector().ApagArq("B.TXT");
     EXPECT_TRUE(ParametrosIguais(eq.Recebidas().back().Campos, Campos().u16(0).zstr("B.TXT").u8(0).b));
