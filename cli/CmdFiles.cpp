@@ -27,6 +27,9 @@ bool hasFileSystem(int model)
 
 std::unique_ptr<TConectorVTR1> connectFiles(const GlobalOptions& opts, const DeviceAddress& addr)
 {
+    // Ctrl-C cancels a transfer at its next piece instead of ending the
+    // process in the middle of a session.
+    InstallStopHandler();
     auto c = Connect(opts, addr);
     const int model = c->ModeloEquipamento();
     if (!hasFileSystem(model)) {

@@ -10,6 +10,7 @@ void RegisterOutputCommands(std::vector<CommandInfo>& out);
 void RegisterOptionCommands(std::vector<CommandInfo>& out);
 void RegisterNetworkCommands(std::vector<CommandInfo>& out);
 void RegisterSettingsCommands(std::vector<CommandInfo>& out);
+void RegisterFirmwareCommands(std::vector<CommandInfo>& out);
 void RegisterMaintenanceCommands(std::vector<CommandInfo>& out);
 void RegisterFileCommands(std::vector<CommandInfo>& out);
 
@@ -25,6 +26,7 @@ const std::vector<CommandInfo>& AllCommands()
         RegisterOptionCommands(all);
         RegisterNetworkCommands(all);
         RegisterSettingsCommands(all);
+        RegisterFirmwareCommands(all);
         RegisterMaintenanceCommands(all);
         RegisterFileCommands(all);
         return all;

@@ -88,6 +88,14 @@ void ProgressLine::Update(std::uint64_t done, std::uint64_t total)
     drawLocked();
 }
 
+void ProgressLine::Complete()
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_total == 0) return;
+    m_done = m_total;
+    drawLocked();
+}
+
 void ProgressLine::Finish()
 {
     std::lock_guard<std::mutex> g(m_lock);

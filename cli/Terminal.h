@@ -35,6 +35,8 @@ public:
     void Start(const std::string& caption);
     // `done` of `total`; a total of 0 keeps the last one.
     void Update(std::uint64_t done, std::uint64_t total);
+    // Shows the bar full (the last report may come before the last piece).
+    void Complete();
     // Ends the bar's line, if one is drawn.
     void Finish();
     // Writes a whole line, first ending a bar drawn in place.
