@@ -3,3 +3,4 @@
 // against the same fakes as the connector they drive.
 #include "tests/unit/protocol/Ambiente.cpp"
 #include "tests/unit/protocol/BancadaComandos.cpp"
+#include "tests/unit/protocol/EquipamentoTransferencia.cpp"

@@ -5,6 +5,7 @@
 #include "ServidorTftpTeste.h"
 #include "app/CodigosAtualizacao.h"
 #include "app/RegistroDriver.h"
+#include "tests/unit/protocol/EquipamentoTransferencia.h"
 #include "support/Format.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -313,6 +315,38 @@ TEST_F(AtualizacaoTest, AnAbortReleasesAPendingQuestionAndEndsTheRunUnreported)
     EXPECT_FALSE(observador.Fim().has_value());
     EXPECT_EQ(observador.Finais()[ETAPA_RESTAURAR_CONFIGURACOES],
               "falhou: Você deve restaurar configurações manualmente");
+}
+
+TEST_F(AtualizacaoTest, AnOrim40GetsItsFirmwareAsTheFileNAAndOnlyItsNetworkDataSaved)
+{
+    // The command bench's device with a file system; the bench runs the
+    // network, so its clock paces the routines.
+    teste::BancadaComandos bancada;
+    teste::EquipamentoTransferencia transferencia(bancada);
+    bancada.modelo = 4;
+    transferencia.TamanhoPedaco = 128;
+    DefinirRelogioDriver(bancada.amb.relogio);
+    ObservadorTeste observador;
+    ParametrosAtualizacao p = parametros("10.1.0.20");
+    p.FamiliaArquivos = true;
+    TThreadAtualizacao trabalhador(p, observador);
+
+    const ResultadoAtualizacao r = trabalhador.Executar();
+    EXPECT_FALSE(r.Falhou);
+    EXPECT_EQ(r.Mensagem, "1.00.40");
+    std::vector<std::string> esperadas = kTodasConcluidas;
+    esperadas[ETAPA_INVOCAR_BOOT_LOADER] = "concluída: Não necessário";
+    EXPECT_EQ(observador.Finais(), esperadas);
+    EXPECT_EQ(transferencia.NomeEnvio, "NA");
+    EXPECT_EQ(transferencia.Envio, m_firmware);
+    EXPECT_FALSE(transferencia.SessaoAberta);
+    EXPECT_EQ(bancada.Contar(5, 17), 0u);  // no boot loader for this family
+
+    std::ifstream arquivo(CaminhoArquivoConfigEquipamento(kSerie), std::ios::binary);
+    const std::string texto((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+    EXPECT_NE(texto.find("[IPData]"), std::string::npos);
+    EXPECT_EQ(texto.find("[Devices]"), std::string::npos);
+    EXPECT_EQ(bancada.Contar(5, 12), 0u);  // no configuration was read
 }
 
 // ---------------------------------------------------------------- the TFTP family
