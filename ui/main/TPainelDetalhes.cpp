@@ -68,13 +68,20 @@ TPainelDetalhes::TPainelDetalhes(QWidget* parent) : QWidget(parent)
 
 void TPainelDetalhes::mostrar(const QTreeWidgetItem& linha)
 {
-    m_titulo->setText(linha.text(COL_NUM_SERIE) + tr(" - mais informações"));
+    m_serie = linha.text(COL_NUM_SERIE);
+    mostrarTitulo();
     for (std::size_t i = 0; i < COLUNAS.size(); ++i)
         m_campos[i]->setText(linha.text(COLUNAS[i]));
 }
 
+void TPainelDetalhes::mostrarTitulo()
+{
+    if (!m_serie.isEmpty()) m_titulo->setText(m_serie + tr(" - mais informações"));
+}
+
 void TPainelDetalhes::traduzir()
 {
+    mostrarTitulo();
     const QString rotulos[] = {tr("MAC:"), tr("Versão do hardware:"), tr("Versão do boot loader:"),
                                tr("CPU:"), tr("Máscara de rede:"),    tr("Gateway:")};
     for (std::size_t i = 0; i < COLUNAS.size(); ++i) {

@@ -6,6 +6,7 @@
 //
 // User-interface thread only.
 
+#include <QString>
 #include <QWidget>
 
 #include <array>
@@ -37,6 +38,9 @@ signals:
     void colunaAlternada(int coluna, bool mostrar);
 
 private:
+    void mostrarTitulo();
+
+    QString m_serie;  // of the row shown; empty before the first
     QLabel* m_titulo;
     std::array<QLabel*, 6> m_rotulos{};
     std::array<QLineEdit*, 6> m_campos{};

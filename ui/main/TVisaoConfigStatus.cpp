@@ -6,6 +6,7 @@
 #include "protocol/TConectorVTR1.h"
 #include "support/Format.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -62,7 +63,24 @@ TVisaoConfigStatus::TVisaoConfigStatus(QWidget* parent) : QGroupBox(parent)
 
 void TVisaoConfigStatus::tituloPadrao()
 {
-    setTitle(tr("Configurações"));
+    definirTitulo(Titulo::Padrao);
+}
+
+void TVisaoConfigStatus::definirTitulo(Titulo titulo)
+{
+    m_titulo = titulo;
+    switch (titulo) {
+    case Titulo::Padrao: setTitle(tr("Configurações")); break;
+    case Titulo::NaoAplicavel: setTitle(tr("N/A")); break;
+    case Titulo::ServidorDiferente: setTitle(tr("Configurações - SERVIDOR DIFERENTE")); break;
+    case Titulo::ErroAoLer: setTitle(tr("Configurações - ERRO AO LER")); break;
+    }
+}
+
+void TVisaoConfigStatus::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) definirTitulo(m_titulo);
+    QGroupBox::changeEvent(event);
 }
 
 void TVisaoConfigStatus::limpar()
@@ -84,18 +102,18 @@ void TVisaoConfigStatus::atualizar(const QString& modelo, const QString& enderec
 {
     limpar();
     if (modelo.startsWith(QStringLiteral("VT-R3"), Qt::CaseInsensitive)) {
-        setTitle(tr("N/A"));
+        definirTitulo(Titulo::NaoAplicavel);
         return;
     }
     if (servidor != ipLocal()) {
-        setTitle(tr("Configurações - SERVIDOR DIFERENTE"));
+        definirTitulo(Titulo::ServidorDiferente);
         return;
     }
     const EnderecoPorta ep = LerEnderecoPorta(endereco.toStdString());
     try {
         ler(ep.IP, ep.Porta);
     } catch (const std::exception&) {
-        setTitle(tr("Configurações - ERRO AO LER"));
+        definirTitulo(Titulo::ErroAoLer);
         limpar();
     }
 }

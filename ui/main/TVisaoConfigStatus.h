@@ -32,8 +32,17 @@ public:
     // interface that is up and not loopback, else the loopback address.
     static QString ipLocal();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // What the title says; it follows the language.
+    enum class Titulo { Padrao, NaoAplicavel, ServidorDiferente, ErroAoLer };
+
+    void definirTitulo(Titulo titulo);
     void ler(const std::string& ip, std::uint16_t porta);
+
+    Titulo m_titulo = Titulo::Padrao;
 
     QTableWidget* m_configuracoes;
     QTableWidget* m_status;

@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
@@ -56,6 +58,8 @@ TEST_F(InicioPrincipal, AnotherLocaleSwitchesToEnglishAndTheMenuSwitchesBack)
     EXPECT_EQ(c<QAction>("mnuCopiarLista")->text(), QStringLiteral("Copy list"));
     EXPECT_EQ(c<TBarraStatus>("stbStatus")->texto(3), QStringLiteral("4 device(s)"));
     EXPECT_EQ(c<TListaEquipamentos>("lstEquipamentos")->headerItem()->text(0), QStringLiteral("Serial No."));
+    EXPECT_EQ(c<QLabel>("lblDetalhes")->text(), QStringLiteral("1:2:3:4 - more information"));
+    EXPECT_EQ(c<QGroupBox>("grpConfigStatus")->title(), QStringLiteral("Configurations"));
 
     // The windows get the change as a posted event.
     c<QAction>("mnuIdioma_pt_BR")->trigger();
@@ -64,6 +68,9 @@ TEST_F(InicioPrincipal, AnotherLocaleSwitchesToEnglishAndTheMenuSwitchesBack)
     EXPECT_EQ(c<TBarraStatus>("stbStatus")->texto(3), QStringLiteral("4 equipamento(s)"));
     EXPECT_EQ(c<TBarraStatus>("stbStatus")->texto(0), QStringLiteral("Monitorar: não"));
     EXPECT_EQ(c<TListaEquipamentos>("lstEquipamentos")->headerItem()->text(0), QStringLiteral("Nº Série"));
+    // Texts that follow the selected row change too.
+    EXPECT_EQ(c<QLabel>("lblDetalhes")->text(), QStringLiteral("1:2:3:4 - mais informações"));
+    EXPECT_EQ(c<QGroupBox>("grpConfigStatus")->title(), QStringLiteral("Configurações"));
     EXPECT_TRUE(c<QAction>("mnuIdioma_pt_BR")->isChecked());
 
     // While monitoring, the caption keeps its mark in either language.
