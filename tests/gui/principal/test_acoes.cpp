@@ -183,6 +183,20 @@ TEST_F(AcoesPrincipal, KeyPanelSetsAndClearsTheDevicePassword)
     EXPECT_FALSE(chave->isChecked());
     EXPECT_EQ(SenhaEquipamento(), "abc");
 
+    // A password no device could derive a key from: the handler's exception
+    // is shown, the panel stays open to correct it and the password is kept.
+    QTest::mouseClick(chave, Qt::LeftButton);
+    typeText(edit, QStringLiteral("漢"));
+    m_mensagens.clear();
+    QTest::mouseClick(c<QPushButton>("btnUsarChave"), Qt::LeftButton);
+    ASSERT_EQ(m_mensagens.texts().size(), 1);
+    EXPECT_TRUE(m_mensagens.last().contains(QStringLiteral("\"漢\""))) << m_mensagens.last().toStdString();
+    EXPECT_TRUE(painel->isVisible());
+    EXPECT_TRUE(chave->isChecked());
+    EXPECT_EQ(SenhaEquipamento(), "abc");
+    QTest::mouseClick(chave, Qt::LeftButton);
+    EXPECT_FALSE(painel->isVisible());
+
     // Pressing again starts from an empty edit; Enter uses it.
     QTest::mouseClick(chave, Qt::LeftButton);
     EXPECT_TRUE(edit->text().isEmpty());
