@@ -70,10 +70,18 @@ void TVisaoConfigStatus::definirTitulo(Titulo titulo)
 {
     m_titulo = titulo;
     switch (titulo) {
-    case Titulo::Padrao: setTitle(tr("Configurações")); break;
-    case Titulo::NaoAplicavel: setTitle(tr("N/A")); break;
-    case Titulo::ServidorDiferente: setTitle(tr("Configurações - SERVIDOR DIFERENTE")); break;
-    case Titulo::ErroAoLer: setTitle(tr("Configurações - ERRO AO LER")); break;
+    case Titulo::Padrao:
+        setTitle(tr("Configurações"));
+        break;
+    case Titulo::NaoAplicavel:
+        setTitle(tr("N/A"));
+        break;
+    case Titulo::ServidorDiferente:
+        setTitle(tr("Configurações - SERVIDOR DIFERENTE"));
+        break;
+    case Titulo::ErroAoLer:
+        setTitle(tr("Configurações - ERRO AO LER"));
+        break;
     }
 }
 
