@@ -5,7 +5,11 @@
 // and the server command, and that restarts into a boot loader on request; a
 // boot loader that answers the information request, takes 128-byte blocks in
 // order and starts the application again on the end command, with the new
-// version and the status word 4 of after the update. Tests change its state or add refusals.
+// version and the status word 4 of after the update. Tests change its state
+// or add refusals.
+//
+// Threads: the device answers on the thread that moves the virtual clock; its
+// state may be read from any thread.
 
 #include "tests/unit/protocol/Ambiente.h"
 
