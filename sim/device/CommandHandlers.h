@@ -55,6 +55,7 @@ std::uint16_t invocarBootLoader(CommandCall& call);
 std::uint16_t alterarTabela(CommandCall& call);
 std::uint16_t chave(CommandCall& call);
 std::uint16_t alterarModo(CommandCall& call);
+std::uint16_t transferencia(CommandCall& call);
 std::uint16_t gravarOpcao(CommandCall& call);
 std::uint16_t lerOpcao(CommandCall& call);
 std::uint16_t reiniciarEquipamento(CommandCall& call);

@@ -140,7 +140,9 @@ std::uint16_t alterarModo(CommandCall& call)
     DeviceState& s = call.device.state();
     switch (value) {
     case MODO_TRANSFERENCIA:
-        return STATUS_NAO_DISPONIVEL;  // file transfer is not simulated
+        if (!hasFileChannel(call.device.profile().model)) return STATUS_NAO_DISPONIVEL;
+        call.transfer = call.device.fileChannel().open();
+        return STATUS_OK;
     case MODO_PARA_OFFLINE:
         setOperatingMode(s, MODO_OFFLINE);
         return STATUS_OK;
@@ -193,6 +195,12 @@ std::uint16_t lerOpcao(CommandCall& call)
     }
     writeOptionAnswer(call.payload, answer);
     return STATUS_OK;
+}
+
+std::uint16_t transferencia(CommandCall& call)
+{
+    if (!hasFileChannel(call.device.profile().model)) return STATUS_COMANDO_INVALIDO;
+    return call.device.fileChannel().command(call.params, call.transfer);
 }
 
 std::uint16_t reiniciarEquipamento(CommandCall& call)

@@ -1,9 +1,10 @@
-// Control commands of the firmware paths: the last image received, the boot
-// loader's block faults and end behaviour, the TFTP write fault and the
-// reader-loss fault.
+// Control commands of the firmware paths and the file channel: the last
+// image received, the boot loader's block faults and end behaviour, the TFTP
+// write fault, the reader-loss fault, upload faults and the device's files.
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "sim/device/ControlSupport.h"
 
@@ -125,6 +126,74 @@ ControlReply tftp(Fleet& fleet, const Words& w)
     return forEach(fleet, w[1], [&](SimDevice& d) { d.profile().updateFaults.failNextTftpWrite = on; });
 }
 
+// Upload faults of the file channel.
+ControlReply transfer(Fleet& fleet, const Words& w)
+{
+    need(w, 3);
+    const std::string_view what = w[2];
+    if (what == "reask") {
+        need(w, 4);
+        const auto index = static_cast<std::uint32_t>(number(w[3], 0xFFFFFF));
+        return forEach(fleet, w[1], [&](SimDevice& d) { d.profile().updateFaults.reaskPiece = index; });
+    }
+    if (what == "error") {
+        need(w, 4);
+        const auto index = static_cast<std::uint32_t>(number(w[3], 0xFFFFFF));
+        const auto status = static_cast<std::uint16_t>(w.size() > 4 ? number(w[4], 0xFFFF) : ARQUIVO_ERRO);
+        return forEach(fleet, w[1], [&](SimDevice& d) {
+            d.profile().updateFaults.errorPiece = index;
+            d.profile().updateFaults.errorStatus = status;
+        });
+    }
+    if (what == "clear") {
+        return forEach(fleet, w[1], [](SimDevice& d) {
+            d.profile().updateFaults.reaskPiece.reset();
+            d.profile().updateFaults.errorPiece.reset();
+        });
+    }
+    throw CommandError("transfer: expected reask, error or clear");
+}
+
+Bytes readFile(std::string_view path)
+{
+    std::ifstream in{std::string(path), std::ios::binary};
+    if (!in) throw CommandError("cannot read " + std::string(path));
+    Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.size() > MAX_FILE_SIZE) throw CommandError(std::string(path) + " is too large for a device file");
+    return data;
+}
+
+// The device's file system seen from the bench: put a file there, take one out, remove one.
+ControlReply file(Fleet& fleet, const Words& w)
+{
+    need(w, 4);
+    SimDevice& d = selectOne(fleet, w[1]);
+    if (!hasFileChannel(d.profile().model)) throw CommandError(addressText(d) + " has no file system");
+    const std::string name(w[3]);
+    auto& files = d.profile().files;
+    if (w[2] == "put") {
+        need(w, 5);
+        if (!validFileName(name)) throw CommandError("not a device file name: " + name);
+        Bytes data = readFile(w[4]);
+        const std::size_t size = data.size();
+        files[name] = StoredFile{std::move(data), d.deviceTimeSeconds()};
+        return {"ok " + std::to_string(size)};
+    }
+    const auto it = files.find(name);
+    if (it == files.end()) throw CommandError(addressText(d) + " has no file " + name);
+    if (w[2] == "get") {
+        need(w, 5);
+        writeFile(w[4], it->second.data);
+        return {"ok " + std::to_string(it->second.data.size())};
+    }
+    if (w[2] == "delete") {
+        const std::size_t size = it->second.data.size();
+        files.erase(it);
+        return {"ok " + std::to_string(size)};
+    }
+    throw CommandError("file: expected put, get or delete");
+}
+
 }  // namespace
 
 std::string_view firmwareHelp()
@@ -132,7 +201,8 @@ std::string_view firmwareHelp()
     return "firmware DEV PATH | block DEV|all refuse|abort N | block DEV|all repeat N [COUNT|forever] | "
            "block DEV|all end finish|restart | block DEV|all clear | tftp DEV|all fail on|off | readers DEV|all lose "
            "[MASK|auto] "
-           "[COUNT|forever] | readers DEV|all keep";
+           "[COUNT|forever] | readers DEV|all keep | transfer DEV|all reask N | transfer DEV|all error N [STATUS] | "
+           "transfer DEV|all clear | file DEV put|get NAME PATH | file DEV delete NAME";
 }
 
 std::optional<ControlReply> executeFirmware(Fleet& fleet, const Words& w)
@@ -142,6 +212,8 @@ std::optional<ControlReply> executeFirmware(Fleet& fleet, const Words& w)
     if (cmd == "block") return block(fleet, w);
     if (cmd == "readers") return readers(fleet, w);
     if (cmd == "tftp") return tftp(fleet, w);
+    if (cmd == "transfer") return transfer(fleet, w);
+    if (cmd == "file") return file(fleet, w);
     return std::nullopt;
 }
 

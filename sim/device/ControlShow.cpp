@@ -248,6 +248,15 @@ std::string firmware(const SimDevice& d)
     return s.str();
 }
 
+std::string files(const SimDevice& d)
+{
+    std::ostringstream s;
+    s << d.fileChannel().describe();
+    for (const auto& [name, file] : d.profile().files)
+        s << " " << escapedText(name) << "=" << file.data.size();
+    return s.str();
+}
+
 }  // namespace
 
 std::string hexText(ByteSpan bytes)
@@ -300,7 +309,7 @@ std::string describeDevice(const SimDevice& d)
 std::string_view sectionNames()
 {
     return "net|configs|status|options|outputs|messages|edit|clock|key|pins|pwm|serial|mifare|tables|turnstile|"
-           "capture|firmware";
+           "capture|firmware|files";
 }
 
 std::string describeSection(SimDevice& d, std::string_view section)
@@ -324,6 +333,7 @@ std::string describeSection(SimDevice& d, std::string_view section)
         {"turnstile", [](SimDevice& x) { return turnstile(x); }},
         {"capture", [](SimDevice& x) { return capture(x); }},
         {"firmware", [](SimDevice& x) { return firmware(x); }},
+        {"files", [](SimDevice& x) { return files(x); }},
     };
     for (const auto& [name, describe] : kSections) {
         if (name == section) return describe(d);

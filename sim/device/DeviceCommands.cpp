@@ -67,6 +67,7 @@ constexpr CommandEntry kCommands[] = {
     {FORMATO_SEQUENCIA, 22, "AlterarTabela", alterarTabela},
     {FORMATO_SEQUENCIA, 23, "AlterarChave/ConfirmarChave", chave},
     {FORMATO_SEQUENCIA, 24, "AlterarModo", alterarModo},
+    {FORMATO_SEQUENCIA, CODIGO_TRANSFERENCIA, "Transferencia", transferencia},
     {FORMATO_SEQUENCIA, 32, "CapturarVideo", capturarVideo},
     {FORMATO_SEQUENCIA, 33, "GravarOpcao", gravarOpcao},
     {FORMATO_SEQUENCIA, 34, "LerOpcao", lerOpcao},

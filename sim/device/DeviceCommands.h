@@ -36,6 +36,8 @@ struct CommandCall {
     std::uint16_t replyCode;
     // Set by a command that restarts the device once its answer has left.
     AfterAnswer after = AfterAnswer::Nothing;
+    // Transfer notifications that follow the answer.
+    VxsMessages transfer;
 };
 
 // Returns the status of a format-5 answer (0 success, 1 parameter error,

@@ -239,7 +239,10 @@ void FleetServer::deliver(SimDevice& device, ByteSpan data, const Endpoint& from
     }
     const int copies = m_random.percent(faults.dupPercent) ? 2 : 1;
     for (int c = 0; c < copies; ++c) {
-        for (const Datagram& d : device.receive(data, from)) {
+        const std::vector<Datagram> answers = device.receive(data, from);
+        // A command may have started notifications or transfer timers.
+        if (const auto due = device.nextDeadlineMs()) m_nextDevicePollMs = std::min(m_nextDevicePollMs, *due);
+        for (const Datagram& d : answers) {
             // Spread answers to a broadcast like devices that do not all answer in the same instant.
             const int extra = broadcast && m_options.spreadMs > 0
                                   ? static_cast<int>(m_random.below(static_cast<std::uint64_t>(m_options.spreadMs)))

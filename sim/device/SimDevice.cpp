@@ -67,7 +67,7 @@ std::optional<SecuredCommand> parseSecuredCommand(ByteSpan opened)
 
 SimDevice::SimDevice(DeviceProfile profile, const Clock& clock, DeviceTiming timing)
     : m_profile(std::move(profile)), m_clock(clock), m_timing(timing),
-      m_key(std::make_unique<TDateFormatBuilder>(ByteSpan(m_profile.key))), m_random(seedFor(m_profile))
+      m_key(std::make_unique<TDateFormatBuilder>(ByteSpan(m_profile.key))), m_random(seedFor(m_profile)), m_files(*this)
 {
     powerOn();
 }
@@ -78,6 +78,8 @@ void SimDevice::restart()
 {
     // Leaving the boot loader ends an image that came without a header.
     if (std::optional<ReceivedFirmware> data = m_bootLoader.leave()) recordFirmware(std::move(*data));
+    m_files.reset();
+    m_oldKey.reset();
     m_console.reset();
     m_lastPacket = 0;
     m_lastCommand = 0;
@@ -137,8 +139,16 @@ void SimDevice::setMode(DeviceMode mode)
 
 void SimDevice::setKey(const Chave& key)
 {
+    m_oldKey.reset();
     m_profile.key = key;
     m_key->DefinirChave(ByteSpan(key));
+}
+
+void SimDevice::changeKeyFromTransfer(const Chave& key)
+{
+    auto old = std::make_unique<TDateFormatBuilder>(ByteSpan(m_profile.key));
+    setKey(key);
+    m_oldKey = std::move(old);
 }
 
 void SimDevice::applyProfile(DeviceProfile profile)
@@ -235,10 +245,21 @@ void SimDevice::receiveClear(ByteSpan data, const Endpoint& from, std::uint8_t f
 
 void SimDevice::receiveSecured(ByteSpan data, const Endpoint& from, std::vector<Datagram>& out)
 {
-    Bytes opened(data.begin(), data.end());
-    AbrirNoEquipamento(opened, *m_key);
-    const std::optional<SecuredCommand> cmd = parseSecuredCommand(opened);
-    if (!cmd || !acceptable(*cmd, opened)) {
+    Bytes opened;
+    std::optional<SecuredCommand> cmd;
+    for (const TDateFormatBuilder* key : {m_key.get(), m_oldKey.get()}) {
+        if (!key) continue;
+        opened.assign(data.begin(), data.end());
+        AbrirNoEquipamento(opened, *key);
+        cmd = parseSecuredCommand(opened);
+        if (cmd && acceptable(*cmd, opened)) {
+            // Under the new key: the console has switched, the old key is done with.
+            if (key == m_key.get()) m_oldKey.reset();
+            break;
+        }
+        cmd.reset();
+    }
+    if (!cmd) {
         // Our key did not open it; a protected device still recognises the
         // discovery probe sealed with the factory key.
         if (!m_profile.hasDefaultKey()) answerFactoryKeyProbe(data, from, out);
@@ -326,6 +347,7 @@ void SimDevice::synchronise(const SecuredCommand& cmd, ByteSpan opened, const En
     w.EscreverU64(m_lastPacket);
     w.EscreverU64(m_lastCommand);
     out.push_back({from, seal(w, *m_key)});
+    m_oldKey.reset();
 }
 
 void SimDevice::bySerial(const SecuredCommand& cmd, ByteSpan opened, const Endpoint& from, std::vector<Datagram>& out)
@@ -351,6 +373,7 @@ void SimDevice::bySerial(const SecuredCommand& cmd, ByteSpan opened, const Endpo
     w.EscreverU16(cmd.code);
     w.EscreverBytes(payload.Buffer());
     out.push_back({from, seal(w, *m_key)});
+    m_oldKey.reset();
     finish(call.after);
 }
 
@@ -400,76 +423,20 @@ void SimDevice::sequenced(const SecuredCommand& cmd, ByteSpan opened, const Endp
     w.EscreverU64(command);
     w.EscreverU16(status);
     w.EscreverBytes(payload.Buffer());
-    // Sealed with the key in force now, so a key change is answered under the new key.
-    Bytes sealed = seal(w, *m_key);
+    // Sealed with the key in force now, so a key change is answered under the
+    // new key. After a key change through the transfer channel the console
+    // switches only when it sends a command that awaits an answer, and it
+    // awaits none to the transfer commands: those are answered under the old
+    // key until then, and the first other answer completes the switch.
+    const bool oldKeyAnswer = m_oldKey && cmd.code == CODIGO_TRANSFERENCIA;
+    Bytes sealed = seal(w, oldKeyAnswer ? *m_oldKey : *m_key);
+    if (!oldKeyAnswer) m_oldKey.reset();
     m_cached = CachedAnswer{command, from, sealed};
     out.push_back({from, std::move(sealed)});
+    if (!call.transfer.empty() || cmd.code == CODIGO_TRANSFERENCIA) m_transferOwner = from;
+    for (const VxsMessage& m : call.transfer)
+        sendNotification(from, NOTIFICACAO_TRANSFERENCIA, m.payload, out, m.installFirmware);
     finish(call.after);
-}
-
-void SimDevice::acknowledged(const SecuredCommand& cmd)
-{
-    const auto it = std::find_if(m_pending.begin(), m_pending.end(), [&](const PendingNotification& n) {
-        return n.id == cmd.referencia && n.sequence == cmd.sequencia;
-    });
-    if (it == m_pending.end()) return;
-    m_pending.erase(it);
-    ++m_counters.notificationsAcked;
-}
-
-std::optional<std::uint64_t> SimDevice::notify(std::uint16_t type, ByteSpan payload, std::vector<Datagram>& out)
-{
-    if (!m_console || m_profile.mode != DeviceMode::Application) return std::nullopt;
-    PendingNotification n;
-    n.id = m_random.next();
-    n.sequence = ++m_notificationSequence;
-    Writer w;
-    w.EscreverU16(PACOTE_SEGURO);
-    w.EscreverU16(SUB_NOTIFICACAO);
-    w.EscreverU64(n.id);
-    w.EscreverU64(n.sequence);
-    w.EscreverU16(type);
-    w.EscreverBytes(payload);
-    n.sealed = seal(w, *m_key);
-    n.dueMs = m_clock.nowMs() + m_timing.resendIntervalMs;
-    n.resendsLeft = m_timing.maxResends;
-    out.push_back({*m_console, n.sealed});
-    ++m_counters.notificationsSent;
-    const std::uint64_t sequence = n.sequence;
-    m_pending.push_back(std::move(n));
-    return sequence;
-}
-
-std::vector<Datagram> SimDevice::poll()
-{
-    std::vector<Datagram> out;
-    const std::int64_t now = m_clock.nowMs();
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (it->dueMs > now) {
-            ++it;
-            continue;
-        }
-        if (it->resendsLeft <= 0 || !m_console) {
-            ++m_counters.notificationsExpired;
-            it = m_pending.erase(it);
-            continue;
-        }
-        --it->resendsLeft;
-        it->dueMs = now + m_timing.resendIntervalMs;
-        ++m_counters.notificationsResent;
-        out.push_back({*m_console, it->sealed});
-        ++it;
-    }
-    return out;
-}
-
-std::optional<std::int64_t> SimDevice::nextDeadlineMs() const
-{
-    std::optional<std::int64_t> next;
-    for (const PendingNotification& n : m_pending) {
-        if (!next || n.dueMs < *next) next = n.dueMs;
-    }
-    return next;
 }
 
 Bytes SimDevice::seal(Writer& plaintext, const TDateFormatBuilder& key)

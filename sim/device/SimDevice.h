@@ -17,6 +17,7 @@
 #include "sim/device/Clock.h"
 #include "sim/device/DeviceProfile.h"
 #include "sim/device/DeviceState.h"
+#include "sim/device/FileChannel.h"
 #include "sim/device/Random.h"
 
 namespace zeda::sim {
@@ -37,6 +38,9 @@ struct DeviceTiming {
     int resendIntervalMs = 300;  // a notification not acknowledged is sent again this often
     int maxResends = 10;         // and given up after this many repetitions
 };
+
+// The command of the file-transfer channel (format 5).
+inline constexpr std::uint16_t CODIGO_TRANSFERENCIA = 25;
 
 struct DeviceCounters {
     std::uint64_t received = 0;
@@ -109,6 +113,11 @@ public:
     void restart();
     void setMode(DeviceMode mode);
     void setKey(const Chave& key);
+    // The key change of the transfer channel: the new key is in force at
+    // once, and the old one still opens datagrams and seals the transfer
+    // answers and the notifications until the console shows it switched (a
+    // datagram under the new key, or an answer it waits for).
+    void changeKeyFromTransfer(const Chave& key);
     // Replaces the profile at run time (control "set"): a new key is used at
     // once, changed power-on status words take effect now, a change of mode
     // restarts the device.
@@ -130,6 +139,8 @@ public:
     std::uint64_t lastCommand() const { return m_lastCommand; }
     std::size_t pendingNotifications() const { return m_pending.size(); }
 
+    FileChannel& fileChannel() { return m_files; }
+    const FileChannel& fileChannel() const { return m_files; }
     BootLoader& bootLoader() { return m_bootLoader; }
     const BootLoader& bootLoader() const { return m_bootLoader; }
     // An image arrived whole by one of the paths: kept as the last one; a
@@ -151,6 +162,8 @@ private:
         Bytes sealed;
         std::int64_t dueMs = 0;
         int resendsLeft = 0;
+        std::optional<Endpoint> to;    // none: the console that synchronised last
+        bool installFirmware = false;  // the end of a session that uploaded firmware
     };
     struct CachedAnswer {
         std::uint64_t command = 0;
@@ -166,6 +179,9 @@ private:
     void bySerial(const SecuredCommand& cmd, ByteSpan opened, const Endpoint& from, std::vector<Datagram>& out);
     void sequenced(const SecuredCommand& cmd, ByteSpan opened, const Endpoint& from, std::vector<Datagram>& out);
     void acknowledged(const SecuredCommand& cmd);
+    std::uint64_t sendNotification(std::optional<Endpoint> to, std::uint16_t type, ByteSpan payload,
+                                   std::vector<Datagram>& out, bool installFirmware);
+    void installUploadedFirmware();
     void finish(AfterAnswer action);
     void powerOn();
     Bytes seal(Writer& plaintext, const TDateFormatBuilder& key);
@@ -174,6 +190,7 @@ private:
     const Clock& m_clock;
     DeviceTiming m_timing;
     std::unique_ptr<TDateFormatBuilder> m_key;
+    std::unique_ptr<TDateFormatBuilder> m_oldKey;  // while a transfer-channel key change completes
     Random m_random;
     DeviceCounters m_counters;
     DeviceState m_state;
@@ -187,6 +204,8 @@ private:
     std::uint64_t m_notificationSequence = 0;
     std::deque<PendingNotification> m_pending;
 
+    FileChannel m_files;
+    std::optional<Endpoint> m_transferOwner;  // where the transfer commands came from last
     BootLoader m_bootLoader;
     FirmwareLog m_firmwareLog;
     std::uint16_t m_readerLossMask = 0;

@@ -92,7 +92,6 @@ TEST_F(SimCommandsTest, SimpleOperationsAnswerWithTheirStatusAndFields)
          STATUS_ERRO_PARAMETRO,
          {}},
         {"clock not BCD", cmd(5, {b8(0x2A), b8(0x01), b8(0x01), b8(0x10), b8(0), b8(0)}), STATUS_ERRO_PARAMETRO, {}},
-        {"file transfer session", cmd(24, {w16(1)}), STATUS_NAO_DISPONIVEL, {}},
         {"mode 7", cmd(24, {w16(7)}), STATUS_ERRO_PARAMETRO, {}},
         {"display calibration", cmd(24, {w16(6)}), STATUS_OK, {}},
         {"code 16", cmd(16, {}), STATUS_COMANDO_INVALIDO, {}},
