@@ -211,6 +211,46 @@ TEST_F(SimBootTest, LastAnswerLostOrEndingWithARestart)
     EXPECT_TRUE(device->receive(Bytes{0x13, 0x00, 0x01, 0x00, 0x5A}, kConsole).empty());
 }
 
+TEST_F(SimBootTest, ReaderLossFollowsTheNextUpdateForSomeStarts)
+{
+    const Bytes image = imageFor("1.00.46", 256);
+    std::unique_ptr<TestConsole> console;
+    auto status4 = [&] {
+        const auto r = console->run(cmd(15, {w16(4), w16(0)}));
+        return r && r->Status == STATUS_OK ? r->LerU16() : -1;
+    };
+    auto reinvoke = [&] {
+        ASSERT_TRUE(console->run(cmd(17, {})));
+        leave();
+    };
+    struct Case {
+        int starts;                 // -1 forever
+        std::vector<int> readings;  // status word 4 after the update, then after each re-invocation
+    };
+    for (const Case& c : std::vector<Case>{{1, {0x8300, 0x8301, 0x8301}},
+                                           {3, {0x8300, 0x8300, 0x8300, 0x8301}},
+                                           {-1, {0x8300, 0x8300, 0x8300, 0x8300, 0x8300}}}) {
+        SCOPED_TRACE(c.starts);
+        SetUp();
+        console = std::make_unique<TestConsole>(*device);
+        // Armed now, it waits for an update: restarts before it change nothing.
+        device->profile().updateFaults.readerLossMask = 0x0001;
+        device->profile().updateFaults.readerLossStarts = c.starts;
+        leave();
+        EXPECT_EQ(status4(), 0x8301);
+        reinvoke();
+        EXPECT_EQ(status4(), 0x8301);
+        ASSERT_TRUE(console->run(cmd(17, {})));
+        update(image);
+        leave();
+        EXPECT_EQ(status4(), c.readings[0]);
+        for (std::size_t i = 1; i < c.readings.size(); ++i) {
+            reinvoke();
+            EXPECT_EQ(status4(), c.readings[i]) << "after re-invocation " << i;
+        }
+    }
+}
+
 TEST(SimFirmwareImage, MadeImagesCheckAndRejectBadSpecs)
 {
     const Bytes a = makeFirmware({"1.00.40", "helion", 300});
@@ -252,11 +292,20 @@ TEST(SimBootControl, ControlCommandsArmFaultsAndSaveTheLastImage)
     EXPECT_EQ(control.execute("block 127.0.0.2 end restart").line, "ok 1");
     const std::string show = control.execute("show 127.0.0.2 firmware").line;
     EXPECT_NE(show.find(" bootend=restart refuse=4 abort=- repeat=2/forever "), std::string::npos) << show;
+    EXPECT_EQ(control.execute("readers all lose auto forever").line, "ok 1");
+    EXPECT_EQ(d.profile().updateFaults.readerLossMask, 0x0001);  // the lowest reader bit of 0x8301
+    EXPECT_EQ(d.profile().updateFaults.readerLossStarts, -1);
+    EXPECT_EQ(control.execute("readers 127.0.0.2 lose 0x0004 2").line, "ok 1");
+    EXPECT_EQ(d.profile().updateFaults.readerLossMask, 0x0004);
+    EXPECT_NE(control.execute("show 127.0.0.2 firmware").line.find(" readerloss=0x0004/2 lost=- "), std::string::npos);
+    EXPECT_EQ(control.execute("readers 127.0.0.2 keep").line, "ok 1");
+    EXPECT_EQ(d.profile().updateFaults.readerLossStarts, 0);
     EXPECT_EQ(control.execute("block 127.0.0.2 clear").line, "ok 1");
     EXPECT_FALSE(d.profile().updateFaults.refuseBlock);
     EXPECT_FALSE(d.profile().updateFaults.repeatBlock);
     for (const char* bad : {"block 127.0.0.2 repeat 2 0", "block 127.0.0.2 refuse", "block 127.0.0.2 explode 1",
-                            "block 127.0.0.2 end now"}) {
+                            "block 127.0.0.2 end now", "readers 127.0.0.2 lose 0", "readers 127.0.0.2 drop",
+                            "tftp 127.0.0.2 fail maybe"}) {
         EXPECT_EQ(control.execute(bad).line.rfind("err ", 0), 0u) << bad;
     }
 
