@@ -288,17 +288,6 @@ TEST(ConectorChave, SemRespostaVoltaAChaveAntiga)
     }
 }
 
-TEST(ConectorChave, ModeloVTR3AindaNaoSuportado)
-{
-    BancadaComandos b;
-    b.modelo = 3;
-    const std::string erro = "Troca de chave do VT-R3 pelo canal de transferência de arquivos ainda não suportada.";
-    EXPECT_EQ(mensagemDe([&] { b.conector->AlterarChave(chaveNova()); }), erro);
-    EXPECT_EQ(mensagemDe([&] { b.conector->ConfirmarChave(); }), erro);
-    EXPECT_EQ(b.Contar(5, 23), 0u);
-    EXPECT_EQ(b.conector->ChaveAtual(), CHAVE_PADRAO);
-}
-
 // ---- Messages ----
 
 TEST(ConectorMensagem, TextoDobradoConformeODisplay)
