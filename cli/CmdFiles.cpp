@@ -1,6 +1,7 @@
 // files ls, get, put, rm, mv, rebuild and lc: the file system of the devices
 // that keep one, through the file-transfer session (IniTrans ... FimTransf).
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,10 @@
 
 namespace zeda::cli {
 namespace {
+
+// How long a base update may take, and how often Ctrl-C is looked at.
+constexpr int REBUILD_LIMIT_MS = 10 * 60 * 1000;
+constexpr int REBUILD_STEP_MS = 500;
 
 // The models with a file system: VT-R3, ORIM40, PAXEL, TIRSO and Helion.
 bool hasFileSystem(int model)
@@ -199,7 +204,8 @@ int runRebuild(const GlobalOptions& opts, std::vector<std::string>& args)
     const bool incremental = TakeSwitch(args, "--incremental");
     RejectUnknownOptions(args);
     if (args.size() != 1) throw UsageError("usage: files rebuild ADDR [--incremental]");
-    auto c = connectFiles(opts, ParseDeviceAddress(args[0]));
+    const DeviceAddress addr = ParseDeviceAddress(args[0]);
+    auto c = connectFiles(opts, addr);
     // The base update ends the session itself, as in the tests window: no
     // FimTransf after it.
     c->IniTrans();
@@ -208,9 +214,22 @@ int runRebuild(const GlobalOptions& opts, std::vector<std::string>& args)
     } else {
         c->AtuBase();
     }
-    std::cout << AddressText(ParseDeviceAddress(args[0])) << ": "
-              << (incremental ? "incremental base update started" : "base update started") << "\n";
-    return 0;
+    std::cout << AddressText(addr) << ": " << (incremental ? "incremental base update started" : "base update started")
+              << "\n"
+              << std::flush;
+    // The device is busy until it announces the end: a command sent before
+    // that would have its new session closed under it by the end of this one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(REBUILD_LIMIT_MS);
+    while (!StopRequested() && std::chrono::steady_clock::now() < deadline) {
+        try {
+            c->Receptor().AguardarNotificacao(1u << VXS_FIM_ATUALIZACAO, REBUILD_STEP_MS, "FimAtualizacao");
+            std::cout << AddressText(addr) << ": base update finished\n";
+            return 0;
+        } catch (const EComunicadorVTR1&) {
+        }
+    }
+    std::cerr << AddressText(addr) << ": the device did not announce the end of the base update\n";
+    return 1;
 }
 
 int runLc(const GlobalOptions& opts, std::vector<std::string>& args)

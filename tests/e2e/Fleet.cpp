@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace zeda::e2e {
@@ -13,7 +16,8 @@ SimulatedFleet::SimulatedFleet(const std::vector<std::string>& lines, const std:
     m_file = UniqueTempFile("zeda-fleet");
     {
         std::ofstream out(m_file);
-        for (const auto& l : lines) out << l << "\n";
+        for (const auto& l : lines)
+            out << l << "\n";
     }
     std::vector<std::string> argv = {DevsimPath(), "--fleet-file", m_file, "--stdin-control"};
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
@@ -36,6 +40,34 @@ std::string SimulatedFleet::Control(const std::string& command)
     auto answer = m_process->ReadLine(std::chrono::seconds(5));
     if (!answer) throw std::runtime_error("no answer from zeda-devsim to: " + command);
     return *answer;
+}
+
+ScratchFolder::ScratchFolder()
+{
+    std::string pattern = "/tmp/zeda-e2e-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    m_path = pattern;
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void MakeFirmware(const std::string& path, const std::string& version, const std::string& model, std::size_t size)
+{
+    std::vector<std::string> argv = {DevsimPath(), "make-firmware",      "--version", version,
+                                     "--size",     std::to_string(size), "--out",     path};
+    if (!model.empty()) argv.insert(argv.end(), {"--model", model});
+    CommandResult r = RunCommand(argv);
+    if (r.exitCode != 0) throw std::runtime_error("make-firmware failed: " + r.err);
 }
 
 std::string JsonValue(const std::string& object, const std::string& key)

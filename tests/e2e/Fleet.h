@@ -4,6 +4,7 @@
 // zeda-devsim (optionally inside a DeviceNamespace) with control on stdin and
 // waits for it to be ready. Test thread only.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,27 @@ private:
     std::string m_file;
     std::unique_ptr<Process> m_process;
 };
+
+// A folder of the test's own in /tmp, removed with everything in it: process
+// ids repeat across the tests' PID namespaces, so names never come from them.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    std::string Path(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// The whole content of a file ("" when it cannot be read).
+std::string ReadWholeFile(const std::string& path);
+
+// Writes a firmware image of the simulator's format (zeda-devsim
+// make-firmware); an empty model fits any model.
+void MakeFirmware(const std::string& path, const std::string& version, const std::string& model, std::size_t size);
 
 // The value of "key" in a one-line JSON object as zeda-cli writes it: the text
 // of a string value, or the literal of a number or boolean.
