@@ -2,8 +2,9 @@
 
 // How the console runs this time: the settings file, discovery ports and
 // networks added for this run only, the language folder and the system
-// locale, and the intervals of the list's timers. main fills it from the
-// command line; GUI tests and the screenshot tool fill it directly.
+// locale, the intervals of the list's timers and the pauses of the device
+// actions. main fills it from the command line; GUI tests and the screenshot
+// tool fill it directly.
 //
 // Plain values; the parser runs on the main thread before the window exists.
 
@@ -34,6 +35,13 @@ struct OpcoesZEDA {
     // Ageing of rows while monitoring, and retries of the port-in-use view.
     int IntervaloEnvelhecimentoMs = 2000;
     int IntervaloNovaTentativaMs = 1000;
+    // Pauses of the device actions that give a device time to restart: after
+    // invoking its boot loader (before the Reload), after ending its boot
+    // loader or a full reset's routines, and before the Reload that follows
+    // the boot-loader reset.
+    int PausaBootLoaderMs = 1000;
+    int PausaReinicioMs = 2000;
+    int PausaRecarregarMs = 500;
 };
 
 // What the command line asks for besides the window's options.

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -151,10 +152,15 @@ void TFormZEDAPrincipal::criarAcoes()
     ligar(m_actLimparARP, &TFormZEDAPrincipal::limparTabelaARP);
     ligar(m_actSobre, &TFormZEDAPrincipal::sobre);
     // The main menu's "Invocar Boot Loader" has no action; the pop-up's has.
-    for (QAction* a :
-         {m_actAtualizarFirmware, m_popAtualizarFirmware, m_actConfiguracoes, m_popConfiguracoes, m_actTestes,
-          m_popTestes, m_actResetCompleto, m_popResetCompleto, m_popInvocarBootLoader, m_actResetBootLoader,
-          m_popResetBootLoader, m_actRestaurarConfiguracoes, m_popRestaurarConfiguracoes})
+    ligar(m_popInvocarBootLoader, &TFormZEDAPrincipal::invocarBootLoader);
+    for (QAction* a : {m_actResetBootLoader, m_popResetBootLoader})
+        connect(a, &QAction::triggered, this, guarded([this] { resetBootLoader(true); }));
+    for (QAction* a : {m_actResetCompleto, m_popResetCompleto})
+        ligar(a, &TFormZEDAPrincipal::resetCompleto);
+    for (QAction* a : {m_actRestaurarConfiguracoes, m_popRestaurarConfiguracoes})
+        ligar(a, &TFormZEDAPrincipal::restaurarConfiguracoes);
+    for (QAction* a : {m_actAtualizarFirmware, m_popAtualizarFirmware, m_actConfiguracoes, m_popConfiguracoes,
+                       m_actTestes, m_popTestes})
         ligar(a, &TFormZEDAPrincipal::naoDisponivel);
 }
 
@@ -299,12 +305,30 @@ void TFormZEDAPrincipal::criarConteudo()
     m_pnlEmbutido->setObjectName(QStringLiteral("pnlEmbutido"));
     m_pnlEmbutido->hide();
 
+    // The progress panel of the long device actions, above the list.
+    m_pnlProgresso = new QWidget(central);
+    m_pnlProgresso->setObjectName(QStringLiteral("pnlProgresso"));
+    m_lblProgresso = new QLabel(m_pnlProgresso);
+    m_lblProgresso->setObjectName(QStringLiteral("lblProgresso"));
+    m_lblContador = new QLabel(m_pnlProgresso);
+    m_lblContador->setObjectName(QStringLiteral("lblContador"));
+    m_pbProgresso = new QProgressBar(m_pnlProgresso);
+    m_pbProgresso->setObjectName(QStringLiteral("pbProgresso"));
+    m_pbProgresso->setTextVisible(false);
+    auto* layoutProgresso = new QHBoxLayout(m_pnlProgresso);
+    layoutProgresso->setContentsMargins(6, 2, 6, 2);
+    layoutProgresso->addWidget(m_lblProgresso);
+    layoutProgresso->addWidget(m_pbProgresso, 1);
+    layoutProgresso->addWidget(m_lblContador);
+    m_pnlProgresso->hide();
+
     m_status = new TBarraStatus(central);
 
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(topo);
+    layout->addWidget(m_pnlProgresso);
     layout->addWidget(m_conteudo, 1);
     layout->addWidget(m_pnlEmbutido);
     layout->addWidget(m_status);

@@ -9,7 +9,8 @@
 // The class is split by concern: TFormZEDAPrincipal.cpp builds the window and
 // handles its life and language; PrincipalLista.cpp holds Reload and the list
 // actions; PrincipalMonitor.cpp monitoring; PrincipalAcoes.cpp the actions of
-// the menus, tool bar and status bar.
+// the menus, tool bar and status bar; PrincipalDispositivo.cpp the actions
+// that drive a device (boot loader, resets, restoring its configurations).
 //
 // User-interface thread only.
 
@@ -26,6 +27,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
@@ -70,6 +72,8 @@ public:
     const std::vector<TInfoColetorVTR1>& manuais() const { return m_manuais; }
     bool monitorando() const { return m_monitorando; }
     bool multiJanela() const { return m_multiJanela; }
+    // Set by the boot-loader reset; handed to the firmware update.
+    bool emBootLoader() const { return m_emBootLoader; }
     bool portaEmUsoVisivel() const;
     // Reloads finished since the window was created.
     int recargas() const { return m_recargas; }
@@ -130,6 +134,15 @@ private:
     void adicionarEquipamento();
     void opcoesBusca();
     void naoDisponivel();
+
+    // ---- device actions (PrincipalDispositivo.cpp) ----
+    void invocarBootLoader();
+    void resetBootLoader(bool recarregarDepois);
+    void resetCompleto();
+    void restaurarConfiguracoes();
+    // The progress panel above the list; a maximum of 0 shows a busy bar.
+    void mostrarProgresso(const QString& texto, int maximo);
+    void esconderProgresso();
     void cliqueStatus(int painel);
     void salvarConfiguracao();
     std::string arquivoConfig() const;
@@ -142,6 +155,7 @@ private:
     bool m_monitorando = false;
     bool m_multiJanela = false;
     bool m_ativado = false;
+    bool m_emBootLoader = false;
     int m_recargas = 0;
 
     TIdiomas* m_idiomas;
@@ -179,6 +193,10 @@ private:
     QWidget* m_pnlEmbutido = nullptr;  // a window of its own once embedded (then owned here)
     bool m_embutido = false;
     TBarraStatus* m_status = nullptr;
+    QWidget* m_pnlProgresso = nullptr;
+    QLabel* m_lblProgresso = nullptr;
+    QLabel* m_lblContador = nullptr;
+    QProgressBar* m_pbProgresso = nullptr;
 
     // Main menu.
     QAction* m_actCarregarFirmware = nullptr;

@@ -424,6 +424,18 @@
         <source>Arquivo de firmware a ser usado (duplo clique para alterar)</source>
         <translation>Firmware file to be used (double click to change)</translation>
     </message>
+    <message>
+        <source>Selecione um item</source>
+        <translation>Select an item</translation>
+    </message>
+    <message>
+        <source>Resetando...</source>
+        <translation>Resetting...</translation>
+    </message>
+    <message>
+        <source>Não foi possível restaurar as configurações.</source>
+        <translation>The configurations could not be restored.</translation>
+    </message>
 </context>
 <context>
     <name>zeda::TListaEquipamentos</name>

@@ -1,6 +1,6 @@
 // The main window's actions: hand-added devices, the firmware file, the ARP
 // cache, the device password panel, the about box and the actions still to
-// come.
+// come (the actions that drive a device are in test_dispositivo.cpp).
 
 #include "BancadaPrincipal.h"
 
@@ -239,8 +239,7 @@ TEST_F(AcoesPrincipal, MenuActionsAnswerWithTheirMessages)
     for (const char* botao : {"btnTestes", "btnConfigs", "btnAtualizar"})
         QTest::mouseClick(c<QToolButton>(botao), Qt::LeftButton);
     c<QAction>("mnuInvocarBootLoader")->trigger();  // the main menu's entry has no action
-    c<QAction>("popInvocarBootLoader")->trigger();
-    ASSERT_EQ(m_mensagens.texts().size(), 4);
+    ASSERT_EQ(m_mensagens.texts().size(), 3);
     for (const QString& texto : m_mensagens.texts())
         EXPECT_TRUE(texto.contains(QStringLiteral("ainda não está disponível"))) << texto.toStdString();
 
