@@ -500,6 +500,8 @@ WId TFormZEDAPrincipal::embutir()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(topo);
+    // The progress panel too, so a full reset shows it in the host's window.
+    layout->addWidget(m_pnlProgresso);
     layout->addWidget(m_lista, 1);
     m_pnlEmbutido->setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
     m_embutido = true;
