@@ -141,6 +141,19 @@ TEST_F(DispositivoPrincipal, FullResetNeedsARowAndPutsTheServerBack)
     EXPECT_EQ(mostrar("net"), redeAntes);
     EXPECT_EQ(textos(kSerie).value(COL_VERSAO), QStringLiteral("1.00.20"));
     EXPECT_TRUE(m_mensagens.texts().isEmpty()) << m_mensagens.texts().join(QLatin1Char('\n')).toStdString();
+
+    // A device that does not answer its network settings ends the reset
+    // before anything is changed: the handler shows the failure, the panel
+    // goes and no Reload follows.
+    ASSERT_EQ(m_frota->Control(std::string("silent ") + kEndereco + " on"), "ok 1");
+    selecionar(kSerie);
+    const int recargas = janela().recargas();
+    const std::size_t linhas = registro().size();
+    c<QAction>("mnuResetCompleto")->trigger();
+    EXPECT_EQ(m_mensagens.texts(), textosDe({"Timeout (cmd 1, 4)"}));
+    EXPECT_FALSE(c<QWidget>("pnlProgresso")->isVisible());
+    EXPECT_EQ(janela().recargas(), recargas);
+    EXPECT_EQ(registro().size(), linhas);
 }
 
 TEST_F(DispositivoPrincipal, RestoreNeedsTheSavedFileAndWritesItsValues)
