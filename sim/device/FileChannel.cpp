@@ -110,7 +110,6 @@ void FileChannel::reset()
     m_upload.reset();
     m_download.reset();
     m_generation.reset();
-    m_baseUpdate.reset();
 }
 
 void FileChannel::setSessionBits()
@@ -127,10 +126,8 @@ void FileChannel::setGenerationBits()
 
 VxsMessages FileChannel::open()
 {
+    endSession();
     m_open = true;
-    m_firmwareUploaded = false;
-    m_upload.reset();
-    m_download.reset();
     m_pieceSize = m_device.profile().update.pieceSize;
     setSessionBits();
     return {message(VXS_INICIO_TRANSFERENCIA, [&](Writer& w) { w.EscreverU16(m_pieceSize); })};
@@ -146,7 +143,7 @@ std::uint16_t FileChannel::command(Reader& params, VxsMessages& out)
         return piece(params, out);
     case SUB_ATU_BASE:
     case SUB_ATU_BASE_INC:
-        return updateBase(sub == SUB_ATU_BASE_INC, out);
+        return updateBase(out);
     case SUB_FIM_TRANSF:
         return close(out);
     case SUB_FIM_ARQUIVO:
@@ -420,12 +417,30 @@ std::uint16_t FileChannel::generate(Reader& params, VxsMessages& out)
     return STATUS_OK;
 }
 
-std::uint16_t FileChannel::updateBase(bool incremental, VxsMessages& out)
+// A base update, full or incremental, ends the session (the console does
+// not close it) and is over at once: notifications of a rebuild still running would land in the
+// console's next session, which may follow right away.
+std::uint16_t FileChannel::updateBase(VxsMessages& out)
 {
     if (!m_open) return STATUS_NAO_DISPONIVEL;
-    m_baseUpdate = BaseUpdate{incremental, m_device.nowMs() + m_timing.baseUpdateMs};
+    endSession();
+    ++m_baseUpdates;
     out.push_back(message(VXS_INICIA_ATUALIZACAO));
+    out.push_back(message(VXS_FIM_ATUALIZACAO));
     return STATUS_OK;
+}
+
+// Whatever the session had in progress ends with it: an LC generation that
+// went on would send its templates into the console's next session.
+void FileChannel::endSession()
+{
+    m_open = false;
+    m_firmwareUploaded = false;
+    m_upload.reset();
+    m_download.reset();
+    m_generation.reset();
+    setSessionBits();
+    setGenerationBits();
 }
 
 // Closing a session that is not open announces nothing: the console closes
@@ -436,11 +451,7 @@ std::uint16_t FileChannel::close(VxsMessages& out)
     if (!m_open) return STATUS_OK;
     VxsMessage end = message(VXS_FIM_TRANSFERENCIA);
     end.installFirmware = m_firmwareUploaded;
-    m_open = false;
-    m_firmwareUploaded = false;
-    m_upload.reset();
-    m_download.reset();
-    setSessionBits();
+    endSession();
     out.push_back(std::move(end));
     return STATUS_OK;
 }
@@ -480,16 +491,6 @@ VxsMessages FileChannel::poll()
         setGenerationBits();
         out.push_back(executed(SUB_GERAR_LC, ARQUIVO_OK));
     }
-    if (m_baseUpdate && now >= m_baseUpdate->dueMs) {
-        // The base update ends the session itself; no FimTransferencia follows.
-        m_baseUpdate.reset();
-        ++m_baseUpdates;
-        m_open = false;
-        m_upload.reset();
-        m_download.reset();
-        setSessionBits();
-        out.push_back(message(VXS_FIM_ATUALIZACAO));
-    }
     return out;
 }
 
@@ -501,7 +502,6 @@ std::optional<std::int64_t> FileChannel::deadline() const
     };
     if (m_upload) consider(m_upload->dueMs);
     if (m_generation) consider(m_generation->dueMs);
-    if (m_baseUpdate) consider(m_baseUpdate->dueMs);
     return next;
 }
 

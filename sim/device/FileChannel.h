@@ -60,10 +60,9 @@ inline constexpr std::size_t MAX_FILE_SYSTEM = 64u << 20;
 inline constexpr std::size_t MAX_FILE_NAME = 63;
 
 struct TransferTiming {
-    int retryMs = 400;       // a piece not sent is asked for again this often
-    int maxRetries = 20;     // then the upload is dropped
-    int templateMs = 50;     // one template of an LC generation
-    int baseUpdateMs = 100;  // from IniciaAtualizacao to FimAtualizacao
+    int retryMs = 400;    // a piece not sent is asked for again this often
+    int maxRetries = 20;  // then the upload is dropped
+    int templateMs = 50;  // one template of an LC generation
 };
 
 // One notification payload; `installFirmware` marks the FimTransferencia of
@@ -93,7 +92,7 @@ public:
     // the status of the format-5 answer; the notifications go to `out`.
     // Throws DatagramaDescartado for fields cut short.
     std::uint16_t command(Reader& params, VxsMessages& out);
-    // Re-asked pieces, LC templates and the end of a base update that are due.
+    // Re-asked pieces and LC templates that are due.
     VxsMessages poll();
     std::optional<std::int64_t> deadline() const;
     // A restart: the session and everything in progress are gone.
@@ -128,10 +127,6 @@ private:
         std::uint16_t done = 0;
         std::int64_t dueMs = 0;
     };
-    struct BaseUpdate {
-        bool incremental = false;
-        std::int64_t dueMs = 0;
-    };
 
     std::uint16_t startUpload(Reader& params, VxsMessages& out);
     std::uint16_t piece(Reader& params, VxsMessages& out);
@@ -142,8 +137,9 @@ private:
     std::uint16_t list(Reader& params, VxsMessages& out);
     std::uint16_t changeKey(Reader& params);
     std::uint16_t generate(Reader& params, VxsMessages& out);
-    std::uint16_t updateBase(bool incremental, VxsMessages& out);
+    std::uint16_t updateBase(VxsMessages& out);
     std::uint16_t close(VxsMessages& out);
+    void endSession();
     void askForPiece(VxsMessages& out);
     void store(const std::string& name, Bytes data);
     bool fits(const std::string& name, std::size_t size) const;
@@ -159,7 +155,6 @@ private:
     std::optional<Upload> m_upload;
     std::optional<Download> m_download;
     std::optional<Generation> m_generation;
-    std::optional<BaseUpdate> m_baseUpdate;
     std::uint64_t m_uploads = 0;
     std::uint64_t m_downloads = 0;
     std::uint64_t m_baseUpdates = 0;

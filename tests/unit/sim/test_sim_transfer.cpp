@@ -278,16 +278,25 @@ TEST_F(SimTransferTest, DeleteRenameBaseUpdateAndLcGeneration)
     EXPECT_EQ(statusWord1() & 0x00F0, 0);
     EXPECT_EQ(device->profile().files.at("LC").data, (Bytes{'L', 'C', 1, 0, 3, 0, 1, 1, 0}));
 
-    // A base update answers at once, ends after a while, and closes the session itself.
+    // A base update ends the session itself and is done at once, so the
+    // next opening finds nothing to close and hears nothing of it.
     e = console->sub(12);
-    ASSERT_EQ(e.notes.size(), 1u);
+    ASSERT_EQ(e.notes.size(), 2u);
     EXPECT_EQ(e.notes[0].kind, VXS_INICIA_ATUALIZACAO);
-    EXPECT_TRUE(console->after(99).notes.empty());
-    e = console->after(1);
-    ASSERT_EQ(e.notes.size(), 1u);
-    EXPECT_EQ(e.notes[0].kind, VXS_FIM_ATUALIZACAO);
+    EXPECT_EQ(e.notes[1].kind, VXS_FIM_ATUALIZACAO);
     EXPECT_FALSE(device->fileChannel().sessionOpen());
+    EXPECT_EQ(statusWord1() & 0x0F00, 0);
+    EXPECT_TRUE(console->sub(4).notes.empty());
     EXPECT_EQ(console->sub(3).status, STATUS_NAO_DISPONIVEL);
+
+    // Closing the session stops an LC generation: nothing of it reaches the next session.
+    openSession();
+    EXPECT_EQ(console->sub(13, {w16(0)}).notes.at(0).kind, VXS_INICIO_GERACAO);
+    EXPECT_EQ(console->after(50).notes.size(), 1u);
+    EXPECT_EQ(console->sub(4).notes.at(0).kind, VXS_FIM_TRANSFERENCIA);
+    EXPECT_EQ(statusWord1() & 0x00F0, 0);
+    openSession();
+    EXPECT_TRUE(console->after(1000).notes.empty());
 }
 
 TEST_F(SimTransferTest, FirmwareFileIsInstalledOnceItsSessionIsClosed)
