@@ -12,7 +12,8 @@ std::uint16_t block(CommandCall& call, bool first)
     const Bytes data = call.params.LerVetorBytes(BOOT_BLOCK_SIZE);
     SimDevice& device = call.device;
     BootLoader::Answer a = device.bootLoader().block(first, data, device.nowMs(), device.profile());
-    if (a.received) device.recordFirmware(std::move(*a.received));
+    // The block path refuses every image it does not install, except one without a header.
+    if (a.received) device.recordFirmware(std::move(*a.received), a.code != BOOT_RECUSADO);
     call.replyCode = a.code;
     if (a.next) call.payload.EscreverU16(*a.next);
     if (a.startApplication) call.after = AfterAnswer::LeaveBootLoader;

@@ -106,7 +106,8 @@ void SimDevice::installUploadedFirmware()
     ReceivedFirmware firmware{UpdatePath::File, it->first, it->second.data,
                               checkFirmware(it->second.data, m_profile.model)};
     const bool valid = firmware.check.verdict == FirmwareVerdict::Valid;
-    recordFirmware(std::move(firmware));
+    // The console cannot tell a file that stays data from firmware: its upload went through either way.
+    recordFirmware(std::move(firmware), true);
     if (!valid) return;
     m_profile.files.erase(it);
     restart();

@@ -34,7 +34,7 @@ std::optional<TftpError> DeviceTftp::tftpWritten(const std::string& name, Bytes 
         check.verdict = FirmwareVerdict::Refused;
     }
     const bool accepted = check.verdict == FirmwareVerdict::Valid;
-    m_device.recordFirmware(ReceivedFirmware{UpdatePath::Tftp, name, std::move(data), std::move(check)});
+    m_device.recordFirmware(ReceivedFirmware{UpdatePath::Tftp, name, std::move(data), std::move(check)}, accepted);
     if (accepted) return std::nullopt;
     return TftpError{TFTP_ERR_UNDEFINED, std::string(TFTP_ARQUIVO_CORROMPIDO)};
 }

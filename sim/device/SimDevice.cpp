@@ -77,7 +77,7 @@ SimDevice::~SimDevice() = default;
 void SimDevice::restart()
 {
     // Leaving the boot loader ends an image that came without a header.
-    if (std::optional<ReceivedFirmware> data = m_bootLoader.leave()) recordFirmware(std::move(*data));
+    if (std::optional<ReceivedFirmware> data = m_bootLoader.leave()) recordFirmware(std::move(*data), true);
     m_files.reset();
     m_oldKey.reset();
     m_console.reset();
@@ -108,16 +108,14 @@ std::int64_t SimDevice::deviceTimeSeconds() const
     return std::chrono::duration_cast<std::chrono::seconds>(since).count() + m_profile.clockOffsetSeconds;
 }
 
-void SimDevice::recordFirmware(ReceivedFirmware firmware)
+void SimDevice::recordFirmware(ReceivedFirmware firmware, bool accepted)
 {
-    const FirmwareVerdict verdict = firmware.check.verdict;
-    if (verdict == FirmwareVerdict::Valid) {
+    if (firmware.check.verdict == FirmwareVerdict::Valid) {
         m_profile.version = firmware.check.version;
         ++m_firmwareLog.installed;
     }
-    if (verdict == FirmwareVerdict::Valid || verdict == FirmwareVerdict::NoMagic) {
-        // The update went through as far as the console can tell: an armed
-        // reader loss shows from the next application start on.
+    if (accepted) {
+        // An armed reader loss shows from the next application start on.
         UpdateFaults& f = m_profile.updateFaults;
         if (f.readerLossMask != 0 && f.readerLossStarts != 0) {
             m_readerLossMask = f.readerLossMask;

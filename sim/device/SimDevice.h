@@ -145,8 +145,9 @@ public:
     const BootLoader& bootLoader() const { return m_bootLoader; }
     // An image arrived whole by one of the paths: kept as the last one; a
     // valid image becomes the running version (the application shows it from
-    // its next start), and an armed reader-loss fault starts counting.
-    void recordFirmware(ReceivedFirmware firmware);
+    // its next start). `accepted`: the console saw the update go through,
+    // which is what starts an armed reader loss.
+    void recordFirmware(ReceivedFirmware firmware, bool accepted);
     const FirmwareLog& firmwareLog() const { return m_firmwareLog; }
     // Status-word-4 bits lost now, and for how many more application starts (-1 forever).
     std::uint16_t readerLossMask() const { return m_readerLossMask; }

@@ -158,7 +158,12 @@ TEST_F(SimTftpTest, WrittenImagesAreInstalledOrRefusedAsCorrupt)
         SCOPED_TRACE(c.name);
         SetUp();
         device->profile().updateFaults.failNextTftpWrite = c.failFault;
+        device->profile().updateFaults.readerLossMask = 0x0001;
+        device->profile().updateFaults.readerLossStarts = 1;
         const Bytes last = write(c.file, {{"blksize", "512"}});
+        // Only an update that went through starts the armed reader loss.
+        EXPECT_EQ(device->profile().updateFaults.readerLossStarts, c.error.empty() ? 0 : 1);
+        EXPECT_EQ(device->readerLossStarts(), c.error.empty() ? 1 : 0);
         if (c.error.empty()) {
             EXPECT_EQ(opcodeOf(last), TFTP_ACK);
         } else {
