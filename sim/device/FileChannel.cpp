@@ -340,7 +340,7 @@ std::uint16_t FileChannel::rename(Reader& params, VxsMessages& out)
         files.insert(std::move(node));
     }
     out.push_back(executed(SUB_RENOMEAR, status));
-    return STATUS_OK;
+    return m_open ? STATUS_OK : STATUS_NAO_DISPONIVEL;
 }
 
 std::uint16_t FileChannel::remove(Reader& params, VxsMessages& out)
@@ -354,7 +354,7 @@ std::uint16_t FileChannel::remove(Reader& params, VxsMessages& out)
         status = ARQUIVO_INEXISTENTE;
     }
     out.push_back(executed(SUB_APAGAR, status));
-    return STATUS_OK;
+    return m_open ? STATUS_OK : STATUS_NAO_DISPONIVEL;
 }
 
 // u16 the listing format asked for; a device that knows only format 0 writes that.
@@ -402,7 +402,7 @@ std::uint16_t FileChannel::generate(Reader& params, VxsMessages& out)
             status = STATUS_ERRO_PARAMETRO;
         }
         out.push_back(executed(SUB_GERAR_LC, status));
-        return STATUS_OK;
+        return m_open ? STATUS_OK : STATUS_NAO_DISPONIVEL;
     }
     if (settings.lcItems == 0) {
         store(std::string(ARQUIVO_LC), Bytes{'L', 'C', static_cast<std::uint8_t>(format), 0, 0, 0});

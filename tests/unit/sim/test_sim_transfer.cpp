@@ -157,6 +157,11 @@ TEST_F(SimTransferTest, SessionUploadDownloadAndListing)
     EXPECT_EQ(refused.status, STATUS_NAO_DISPONIVEL);
     ASSERT_EQ(refused.notes.size(), 1u);
     EXPECT_EQ(refused.notes[0].u16(0), ARQUIVO_SEM_SESSAO);
+    const Exchange notDeleted = console->sub(9, {w16(0), name("LP")});
+    EXPECT_EQ(notDeleted.status, STATUS_NAO_DISPONIVEL);
+    ASSERT_EQ(notDeleted.notes.size(), 1u);
+    EXPECT_EQ(notDeleted.notes[0].u16(2), ARQUIVO_SEM_SESSAO);
+    EXPECT_TRUE(device->profile().files.count("LP"));
 }
 
 TEST_F(SimTransferTest, UploadPiecesLostRepeatedShortOrFaulty)
