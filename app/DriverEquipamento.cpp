@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace zeda {
@@ -311,6 +313,13 @@ bool RestaurarConfiguracoes(int tentativas, const std::string& ip, std::uint16_t
 {
     PrepararConectorDriver(ip, porta);
     const std::string caminho = CaminhoArquivoConfigEquipamento(numSerie);
+    // Without the device's file every key would read as empty: the device
+    // would get server 0.0.0.0 and the restore would still count as done.
+    std::error_code erro;
+    if (!std::filesystem::is_regular_file(caminho, erro)) {
+        RegistrarRotina(std::string("== RestaurarConfiguracoes: ") + "ERRO - arquivo não encontrado: " + caminho);
+        return false;
+    }
     int restantes = tentativas;
     while (restantes > 0) {
         bool ok = true;

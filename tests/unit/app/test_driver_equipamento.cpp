@@ -122,6 +122,13 @@ TEST_F(DriverTest, RestaurarConfiguracoesGivesUpAfterItsAttemptsWithTheServerBac
     EXPECT_FALSE(registrou("== RestaurarConfiguracoes: OK"));
 }
 
+TEST_F(DriverTest, RestaurarConfiguracoesWithoutTheDeviceFileFailsWithoutTouchingTheDevice)
+{
+    EXPECT_FALSE(RestaurarConfiguracoes(3, kIP, PORTA_COMANDOS, false, kSerie));
+    EXPECT_TRUE(escritas().empty());
+    EXPECT_FALSE(registrou("== RestaurarConfiguracoes: OK"));
+}
+
 TEST_F(DriverTest, ResetarEquipamentoGivesUpOnASilentDeviceAfterThreeCycles)
 {
     equipamento.DefinirBootLoader(true);
