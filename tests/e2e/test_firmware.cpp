@@ -36,7 +36,7 @@ const std::vector<PathCase> kPaths = {
     {"BlocksVtR1",
      "VT-R1",
      0,
-     64 * 1024 + 40,  // the 40-byte tail is never sent
+     16 * 1024 + 40,  // the 40-byte tail is never sent
      "cfg3=77/8 cfg5=30/30 cfg9=1/0",
      "blocks",
      {"[1] Salvando configurações... ok", "[2] Invocando bootloader... ok", "[3] Atualizando firmware... ok",

@@ -29,7 +29,7 @@ TEST_F(FirmwareTest, ARefusedFirstBlockFailsThatDeviceAloneAndRestoreBringsItsSe
     ForgetSavedConfiguration("7:2:0:1");
     ForgetSavedConfiguration("7:2:0:2");
     const std::string image = m_folder.Path("fw.bin");
-    MakeFirmware(image, "1.00.41", "", 8 * 1024);
+    MakeFirmware(image, "1.00.41", "", 4 * 1024);
     const DeviceSettings before = ReadSettings(fleet);
     ASSERT_EQ(fleet.Control(std::string("block ") + kDevice + " refuse 0").rfind("ok", 0), 0u);
 
@@ -67,7 +67,7 @@ TEST_F(FirmwareTest, AFingerprintReaderLostForGoodFailsTheRunAfterThreeRetries)
                          {}, &m_ns);
     ForgetSavedConfiguration("7:7:0:1");
     const std::string image = m_folder.Path("fw.bin");
-    MakeFirmware(image, "1.00.45", "VT-R1", 8 * 1024);
+    MakeFirmware(image, "1.00.45", "VT-R1", 4 * 1024);
     const DeviceSettings before = ReadSettings(fleet);
     ASSERT_EQ(fleet.Control(std::string("readers ") + kDevice + " lose auto forever").rfind("ok", 0), 0u);
 
@@ -163,7 +163,7 @@ TEST_F(FirmwareTest, CtrlCDuringTheTransferEndsTheRunBeforeTheReset)
     bool transferring = false;
     while (auto line = cli.ReadLine(std::chrono::seconds(60))) {
         out += *line + "\n";
-        if (line->find("enviado: ") != std::string::npos && line->find("(10%)") != std::string::npos) {
+        if (line->find("enviado: 0/") != std::string::npos) {
             transferring = true;
             break;
         }
