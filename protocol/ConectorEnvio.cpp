@@ -263,6 +263,30 @@ RespostaPtr TConectorVTR1::EnviarComandoInterno(ComandoPtr cmd, const std::strin
     if (formato == 3 || formato == 4) cmd->Pacote = idAleatorio();
     const bool aguarda = !alvo.empty() && formato != 6;
 
+    // Answers that arrive between a transmission and the read that follows
+    // it wait for that read instead of going to the normal dispatch.
+    struct Recepcao {
+        TConectorVTR1& c;
+        bool aberta = false;
+        Recepcao(TConectorVTR1& conector, const std::string& ip, bool abrir) : c(conector)
+        {
+            if (!abrir) return;
+            std::unique_lock<std::shared_mutex> g(c.m_chaveLock);
+            if (c.m_comunicador == nullptr || c.m_parando) throw EComunicadorVTR1("Comunicação interrompida.");
+            c.m_comunicador->AbrirRecepcaoDireta(ip);
+            c.m_recepcaoDireta = aberta = true;
+        }
+        ~Recepcao()
+        {
+            if (!aberta) return;
+            std::unique_lock<std::shared_mutex> g(c.m_chaveLock);
+            if (c.m_recepcaoDireta && c.m_comunicador != nullptr) c.m_comunicador->FecharRecepcaoDireta();
+            c.m_recepcaoDireta = false;
+        }
+        Recepcao(const Recepcao&) = delete;
+        Recepcao& operator=(const Recepcao&) = delete;
+    } recepcao(*this, alvo, aguarda);
+
     RespostaPtr resposta;
     for (int envio = 0; envio < 2 && !resposta; ++envio) {
         despachar(alvo, *cmd);

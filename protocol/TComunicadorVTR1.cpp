@@ -472,6 +472,22 @@ void TComunicadorVTR1::receberImagem(TDatagramaUdp& d)
     captura->ReceberDatagramaImagem(d);
 }
 
+void TComunicadorVTR1::AbrirRecepcaoDireta(const std::string& ip)
+{
+    std::lock_guard<std::mutex> g(m_diretoLock);
+    if (m_diretoAtivos == 0) {
+        m_diretoIP = ip;
+        m_diretoFila.clear();
+    }
+    ++m_diretoAtivos;
+}
+
+void TComunicadorVTR1::FecharRecepcaoDireta()
+{
+    std::lock_guard<std::mutex> g(m_diretoLock);
+    if (m_diretoAtivos > 0 && --m_diretoAtivos == 0) m_diretoFila.clear();
+}
+
 bool TComunicadorVTR1::ReceberDireto(const std::string& ip, int ms, RespostaPtr& resposta)
 {
     std::unique_lock<std::mutex> g(m_diretoLock);

@@ -111,6 +111,12 @@ public:
     // Waits up to `ms` for a datagram from `ip` on the command port (at most
     // 128 bytes kept) and parses it without opening. False on time-out.
     bool ReceberDireto(const std::string& ip, int ms, RespostaPtr& resposta);
+    // Keeps datagrams from `ip` for ReceberDireto between the reads: opened
+    // before a command is sent, so an answer that arrives before the read
+    // starts is not handed to the normal dispatch. Opening clears what an
+    // earlier reader left; every open needs its close.
+    void AbrirRecepcaoDireta(const std::string& ip);
+    void FecharRecepcaoDireta();
 
     // Discovery. Descobrir and DescobrirContinuamente throw EComunicadorVTR1
     // "Já está em processo de descoberta" while one runs; DescobrirContinuamente

@@ -103,6 +103,8 @@ void TConectorVTR1::Finalizar()
     {
         std::unique_lock<std::shared_mutex> g(m_chaveLock);
         comunicador = m_comunicador;
+        if (m_recepcaoDireta && comunicador != nullptr) comunicador->FecharRecepcaoDireta();
+        m_recepcaoDireta = false;
         m_comunicador = nullptr;
         m_chaveAtual = nullptr;
         m_chavePrivada.reset();

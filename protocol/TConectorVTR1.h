@@ -378,6 +378,9 @@ private:
     const TDateFormatBuilder* m_chaveAtual = nullptr;
     std::unique_ptr<TDateFormatBuilder> m_chavePrivada;
     std::optional<Chave> m_chavePendente;
+    // A direct reception opened on the communicator by EnviarComandoInterno;
+    // Finalizar closes one left open by an exchange still running.
+    bool m_recepcaoDireta = false;
 
     std::shared_ptr<IRelogio> m_relogio;
     std::unique_ptr<TCapturadorVTR1> m_captura;
