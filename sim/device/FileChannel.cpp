@@ -230,7 +230,7 @@ void FileChannel::askForPiece(VxsMessages& out)
     }
     u.retriesLeft = m_timing.maxRetries;
     u.dueMs = m_device.nowMs() + m_timing.retryMs;
-    out.push_back(message(VXS_PEDIDO_PEDACO, [&](Writer& w) {
+    out.push_back(message(VXS_PEDIDO_PEDACO_ARQUIVO, [&](Writer& w) {
         w.EscreverU16(u.seq);
         w.EscreverU32(u.expected);
     }));

@@ -19,27 +19,15 @@
 #include <vector>
 
 #include "protocol/wire/Codec.h"
+#include "protocol/wire/TiposVXS.h"
 #include "sim/device/DeviceProfile.h"
 
 namespace zeda::sim {
 
 class SimDevice;
 
-// Notification type of the transfer messages, and their kinds (first u16 of the payload).
+// Notification type of the transfer messages (their kinds: protocol/wire/TiposVXS.h).
 inline constexpr std::uint16_t NOTIFICACAO_TRANSFERENCIA = 10;
-inline constexpr std::uint16_t VXS_INICIO_TRANSFERENCIA = 1;
-inline constexpr std::uint16_t VXS_PEDIDO_PEDACO = 2;
-inline constexpr std::uint16_t VXS_FIM_ARQUIVO = 3;
-inline constexpr std::uint16_t VXS_INICIA_ATUALIZACAO = 4;
-inline constexpr std::uint16_t VXS_ERRO_ARQUIVO = 5;
-inline constexpr std::uint16_t VXS_INICIO_ARQUIVO = 6;
-inline constexpr std::uint16_t VXS_PEDACO_ARQUIVO = 7;
-inline constexpr std::uint16_t VXS_TEMPLATE_OK = 8;
-inline constexpr std::uint16_t VXS_TEMPLATE_ERRO = 9;
-inline constexpr std::uint16_t VXS_COMANDO_EXECUTADO = 10;
-inline constexpr std::uint16_t VXS_FIM_TRANSFERENCIA = 11;
-inline constexpr std::uint16_t VXS_FIM_ATUALIZACAO = 12;
-inline constexpr std::uint16_t VXS_INICIO_GERACAO = 13;
 
 // Statuses of ErroArquivo and ComandoExecutado.
 inline constexpr std::uint16_t ARQUIVO_OK = 0;

@@ -58,7 +58,7 @@ protected:
         for (int guard = 0; guard < 1000 && e.notes.size() == 1; ++guard) {
             const Vxs v = e.notes[0];
             seen.push_back(v);
-            if (v.kind != VXS_PEDIDO_PEDACO) break;
+            if (v.kind != VXS_PEDIDO_PEDACO_ARQUIVO) break;
             const std::uint32_t index = v.u32(2);
             const std::size_t offset = std::size_t{index} * P;
             const std::size_t n = std::min<std::size_t>(P, data.size() - offset);
@@ -109,7 +109,7 @@ TEST_F(SimTransferTest, SessionUploadDownloadAndListing)
     const std::vector<Vxs> seen = upload("LP", lp);
     ASSERT_EQ(seen.size(), 4u);
     for (std::uint32_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(seen[i].kind, VXS_PEDIDO_PEDACO);
+        EXPECT_EQ(seen[i].kind, VXS_PEDIDO_PEDACO_ARQUIVO);
         EXPECT_EQ(seen[i].u32(2), i);
         EXPECT_EQ(seen[i].u16(0), seen[0].u16(0));  // one sequence number per transfer
     }
@@ -181,7 +181,7 @@ TEST_F(SimTransferTest, UploadPiecesLostRepeatedShortOrFaulty)
     EXPECT_TRUE(console->after(399).notes.empty());
     e = console->after(1);
     ASSERT_EQ(e.notes.size(), 1u);
-    EXPECT_EQ(e.notes[0].kind, VXS_PEDIDO_PEDACO);
+    EXPECT_EQ(e.notes[0].kind, VXS_PEDIDO_PEDACO_ARQUIVO);
     EXPECT_EQ(e.notes[0].u32(2), 0u);
     EXPECT_EQ(piece(0, P).notes[0].u32(2), 1u);
     // Asked for piece 1 again after it came (the console answers from its look-back buffer).
