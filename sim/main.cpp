@@ -182,7 +182,7 @@ std::vector<DeviceProfile> buildProfiles(const Options& o)
 // "make-firmware": writes an image and ends; no network involved.
 int makeFirmwareFile(int argc, char** argv)
 {
-    FirmwareSpec spec;
+    FirmwareRecipe recipe;
     std::string out;
     bool sized = false;
     for (int i = 2; i < argc; ++i) {
@@ -190,11 +190,11 @@ int makeFirmwareFile(int argc, char** argv)
         if (i + 1 >= argc) throw FleetError(std::string(a) + " needs a value");
         const std::string_view v = argv[++i];
         if (a == "--version") {
-            spec.version = v;
+            recipe.version = v;
         } else if (a == "--model") {
-            spec.model = v;
+            recipe.model = v;
         } else if (a == "--size") {
-            spec.size = static_cast<std::size_t>(numberArg(a, v, FIRMWARE_MAX_SIZE));
+            recipe.size = static_cast<std::size_t>(numberArg(a, v, FIRMWARE_MAX_SIZE));
             sized = true;
         } else if (a == "--out") {
             out = v;
@@ -202,12 +202,12 @@ int makeFirmwareFile(int argc, char** argv)
             throw FleetError("make-firmware: unknown option " + std::string(a));
         }
     }
-    if (spec.version.empty() || !sized || out.empty()) {
+    if (recipe.version.empty() || !sized || out.empty()) {
         throw FleetError("make-firmware needs --version, --size and --out");
     }
     Bytes image;
     try {
-        image = makeFirmware(spec);
+        image = makeFirmware(recipe);
     } catch (const std::invalid_argument& e) {
         throw FleetError(std::string("make-firmware: ") + e.what());
     }

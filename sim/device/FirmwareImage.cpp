@@ -54,32 +54,32 @@ std::uint32_t crc32(ByteSpan bytes)
     return c ^ 0xFFFFFFFFu;
 }
 
-Bytes makeFirmware(const FirmwareSpec& spec)
+Bytes makeFirmware(const FirmwareRecipe& recipe)
 {
-    if (spec.version.empty() || spec.version.size() >= FIRMWARE_TEXT_FIELD || !printable(spec.version)) {
+    if (recipe.version.empty() || recipe.version.size() >= FIRMWARE_TEXT_FIELD || !printable(recipe.version)) {
         throw std::invalid_argument("version: 1 to 15 printable characters");
     }
     std::string model;
-    if (!spec.model.empty()) {
-        const unsigned code = modelFromText(spec.model);
-        if (code == 0) throw std::invalid_argument("unknown model " + spec.model);
+    if (!recipe.model.empty()) {
+        const unsigned code = modelFromText(recipe.model);
+        if (code == 0) throw std::invalid_argument("unknown model " + recipe.model);
         model = std::string(modelName(code));
     }
-    if (spec.size < FIRMWARE_MIN_SIZE || spec.size > FIRMWARE_MAX_SIZE) {
+    if (recipe.size < FIRMWARE_MIN_SIZE || recipe.size > FIRMWARE_MAX_SIZE) {
         throw std::invalid_argument("size: " + std::to_string(FIRMWARE_MIN_SIZE) + " to " +
                                     std::to_string(FIRMWARE_MAX_SIZE) + " bytes");
     }
-    Bytes image(spec.size, 0);
+    Bytes image(recipe.size, 0);
     std::copy(FIRMWARE_MAGIC.begin(), FIRMWARE_MAGIC.end(), image.begin());
     GravarU16LE(image.data() + OFFSET_LAYOUT, LAYOUT_VERSION);
     GravarU16LE(image.data() + OFFSET_HEADER_SIZE, static_cast<std::uint16_t>(FIRMWARE_HEADER_SIZE));
-    GravarU32LE(image.data() + OFFSET_LENGTH, static_cast<std::uint32_t>(spec.size));
-    std::copy(spec.version.begin(), spec.version.end(), image.begin() + OFFSET_VERSION);
+    GravarU32LE(image.data() + OFFSET_LENGTH, static_cast<std::uint32_t>(recipe.size));
+    std::copy(recipe.version.begin(), recipe.version.end(), image.begin() + OFFSET_VERSION);
     std::copy(model.begin(), model.end(), image.begin() + OFFSET_MODEL);
 
     // xorshift64 seeded from the version and the size (FNV-1a).
-    std::uint64_t state = 0xCBF29CE484222325ull ^ spec.size;
-    for (char c : spec.version)
+    std::uint64_t state = 0xCBF29CE484222325ull ^ recipe.size;
+    for (char c : recipe.version)
         state = (state ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
     for (std::size_t i = FIRMWARE_HEADER_SIZE; i < image.size(); ++i) {
         state ^= state << 13;

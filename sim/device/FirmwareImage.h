@@ -32,7 +32,7 @@ inline constexpr std::size_t FIRMWARE_MIN_SIZE = 128;
 inline constexpr std::size_t FIRMWARE_MAX_SIZE = 32u << 20;
 inline constexpr std::size_t FIRMWARE_TEXT_FIELD = 16;
 
-struct FirmwareSpec {
+struct FirmwareRecipe {
     std::string version;
     std::string model;  // a model name or code; empty = any model
     std::size_t size = 0;
@@ -42,7 +42,7 @@ struct FirmwareSpec {
 // model, or a size outside FIRMWARE_MIN_SIZE .. FIRMWARE_MAX_SIZE. The payload
 // is pseudo-random, fixed by the version and the size, so no two blocks are
 // alike and the same command always makes the same file.
-Bytes makeFirmware(const FirmwareSpec& spec);
+Bytes makeFirmware(const FirmwareRecipe& recipe);
 
 // What a device makes of an image it received.
 enum class FirmwareVerdict {

@@ -267,7 +267,7 @@ TEST(SimFirmwareImage, MadeImagesCheckAndRejectBadSpecs)
     EXPECT_EQ(checkFirmware(makeFirmware({"1.00.40", "", 300}), 4).verdict, FirmwareVerdict::Valid);
     EXPECT_EQ(crc32(Bytes{'1', '2', '3', '4', '5', '6', '7', '8', '9'}), 0xCBF43926u);
 
-    for (const FirmwareSpec& bad : std::vector<FirmwareSpec>{
+    for (const FirmwareRecipe& bad : std::vector<FirmwareRecipe>{
              {"", "", 300}, {"1.00.40 beta", "", 300}, {"1.00.40", "VT-R9", 300}, {"1.00.40", "", 127}}) {
         EXPECT_THROW(makeFirmware(bad), std::invalid_argument) << bad.version << " " << bad.model << " " << bad.size;
     }
