@@ -30,27 +30,30 @@ endif()
 
 # Manual pages, built from the sources in doc/man (zeda-cli's lists its
 # options and commands, zeda-devsim's its options, from the programs' help
-# texts).
-find_program(ZEDA_GZIP gzip REQUIRED)
-set(zeda_man_pages)
-foreach(page zeda zeda-cli zeda-devsim)
-  set(in ${PROJECT_SOURCE_DIR}/doc/man/${page}.1.in)
-  set(out ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
-  set(help_args)
-  set(help_deps)
-  if(NOT page STREQUAL "zeda")
-    set(help_args -DHELP_OF=$<TARGET_FILE:${page}>)
-    set(help_deps ${page})
-  endif()
-  add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -DIN=${in} -DOUT=${out} -DVERSION=${PROJECT_VERSION} -DGZIP=${ZEDA_GZIP} ${help_args}
-            -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
-    DEPENDS ${in} ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake ${help_deps}
-    VERBATIM)
-  list(APPEND zeda_man_pages ${out})
-endforeach()
-add_custom_target(zeda_man ALL DEPENDS ${zeda_man_pages})
-install(FILES ${zeda_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# texts). A sanitizer build, which is never installed, does not run its
+# programs to make them.
+if(NOT ZEDA_SANITIZE)
+  find_program(ZEDA_GZIP gzip REQUIRED)
+  set(zeda_man_pages)
+  foreach(page zeda zeda-cli zeda-devsim)
+    set(in ${PROJECT_SOURCE_DIR}/doc/man/${page}.1.in)
+    set(out ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+    set(help_args)
+    set(help_deps)
+    if(NOT page STREQUAL "zeda")
+      set(help_args -DHELP_OF=$<TARGET_FILE:${page}>)
+      set(help_deps ${page})
+    endif()
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -DIN=${in} -DOUT=${out} -DVERSION=${PROJECT_VERSION} -DGZIP=${ZEDA_GZIP} ${help_args}
+              -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+      DEPENDS ${in} ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake ${help_deps}
+      VERBATIM)
+    list(APPEND zeda_man_pages ${out})
+  endforeach()
+  add_custom_target(zeda_man ALL DEPENDS ${zeda_man_pages})
+  install(FILES ${zeda_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zeda)
