@@ -109,10 +109,10 @@ std::string caminhoGravavel(const std::string& arquivo, const std::string& pasta
 {
     const std::string escolhido = CaminhoIrmao(arquivo, pasta);
     const std::string pastaEscolhida = escolhido.substr(0, escolhido.size() - arquivo.size());
-    const bool besideExecutable = pastaEscolhida == PastaExecutavel();
+    const bool aoLadoDoExecutavel = pastaEscolhida == PastaExecutavel();
     std::error_code ec;
     const bool instalado = fs::is_directory(PastaDados(), ec);
-    if (!(besideExecutable && instalado) && gravavel(pastaEscolhida)) return escolhido;
+    if (!(aoLadoDoExecutavel && instalado) && gravavel(pastaEscolhida)) return escolhido;
 
     const std::string base = pastaXdg(nomeVariavel, padraoNaHome);
     if (base.empty()) return escolhido;  // no user folder to fall back on: the open reports the failure
