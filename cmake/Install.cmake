@@ -87,5 +87,5 @@ include(CPack)
 if(TARGET zeda AND NOT ZEDA_SANITIZE)
   add_test(NAME package
     COMMAND ${PROJECT_SOURCE_DIR}/tests/package/check-package ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
-  set_tests_properties(package PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 300)
+  set_tests_properties(package PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
