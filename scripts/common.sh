@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   iproute2 nftables util-linux python3 atftp xvfb xauth
+  dpkg-dev desktop-file-utils man-db
 )
 
 as_root() {

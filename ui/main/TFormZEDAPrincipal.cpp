@@ -353,7 +353,11 @@ void TFormZEDAPrincipal::configurarIdioma()
     const QString pasta =
         m_opcoes.PastaIdioma.isEmpty() ? QString::fromStdString(PastaExecutavel()) : m_opcoes.PastaIdioma;
     m_mnuIdioma->menuAction()->setVisible(false);
-    if (!m_idiomas->carregar(TIdiomas::pastaDoArquivo(pasta))) return;
+    QString pastaArquivo = TIdiomas::pastaDoArquivo(pasta);
+    // An installed program keeps its language file with its other data.
+    if (pastaArquivo.isEmpty() && m_opcoes.PastaIdioma.isEmpty())
+        pastaArquivo = TIdiomas::pastaDoArquivo(QString::fromStdString(PastaDados()));
+    if (!m_idiomas->carregar(pastaArquivo)) return;
     if (m_idiomas->preencherMenu(*m_mnuIdioma) > 0) m_mnuIdioma->menuAction()->setVisible(true);
     const QString localidade = m_opcoes.Localidade.isEmpty() ? QLocale::system().name() : m_opcoes.Localidade;
     if (localidade != QString::fromLatin1(TIdiomas::ORIGINAL)) {
