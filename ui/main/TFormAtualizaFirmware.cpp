@@ -327,8 +327,14 @@ void TFormAtualizaFirmware::iniciar()
     m_fim = {};
     // The previous run has reported its end, so its thread is over or about to be.
     m_trabalhador.reset();
-    m_trabalhador = std::make_unique<TThreadAtualizacao>(m_parametros, *m_observador);
-    m_trabalhador->Iniciar();
+    try {
+        m_trabalhador = std::make_unique<TThreadAtualizacao>(m_parametros, *m_observador);
+        m_trabalhador->Iniciar();
+    } catch (const std::exception& e) {
+        // No thread to wait for: the run failed before it began.
+        m_trabalhador.reset();
+        terminou(true, e.what());
+    }
 }
 
 void TFormAtualizaFirmware::tratar(std::unique_ptr<TNotificacao> notificacao)

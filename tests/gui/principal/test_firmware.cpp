@@ -13,6 +13,7 @@
 #include "ui/main/TFormResumoAtualizacao.h"
 #include "ui/main/TListaEquipamentos.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -157,44 +158,54 @@ struct JanelaVista {
     QStringList selecionados;
 };
 
-TEST_F(FirmwarePrincipal, ThreeDevicesAreUpdatedByTheirPathsOneAfterTheOther)
+// Three devices by their three paths and a fourth whose boot loader refuses
+// the file, closed with "Fechar"; the summary lists all four.
+TEST_F(FirmwarePrincipal, SelectedDevicesAreUpdatedOneAfterTheOtherAndSummed)
 {
     const std::string arquivo = imagem("VTR-1.00.40.bin");
     abrirCom(arquivo);
     responder(true);
-    selecionar({kArquivos, kBlocos, kTftp});
+    ASSERT_EQ(m_frota->Control("block 10.250.1.4 refuse 0"), "ok 1");
+    selecionar({kArquivos, kSimples, kBlocos, kTftp});
 
     std::vector<JanelaVista> vistas;
     QPointer<TFormAtualizaFirmware> atual;
     QString resumo;
     Vigia vigia([&] {
-        if (auto* f = modalAberto<TFormAtualizaFirmware>(); f && f != atual) {
-            atual = f;
-            auto* geral = control<QProgressBar>(*f, "prgGeral");
-            vistas.push_back({control<QLineEdit>(*f, "edtEquipamento")->text(),
-                              control<QLineEdit>(*f, "edtVersaoArquivo")->text(), c<QLabel>("lblContador")->text(),
-                              geral->isVisible(), geral->maximum(), geral->value(), selecionados()});
+        if (auto* f = modalAberto<TFormAtualizaFirmware>()) {
+            if (f != atual) {
+                atual = f;
+                auto* geral = control<QProgressBar>(*f, "prgGeral");
+                vistas.push_back({control<QLineEdit>(*f, "edtEquipamento")->text(),
+                                  control<QLineEdit>(*f, "edtVersaoArquivo")->text(), c<QLabel>("lblContador")->text(),
+                                  geral->isVisible(), geral->maximum(), geral->value(), selecionados()});
+            }
+            // The failed device's window waits for "Fechar" before the batch goes on.
+            if (control<QPushButton>(*f, "btnRepetir")->isVisible())
+                QTest::mouseClick(control<QPushButton>(*f, "btnAbortar"), Qt::LeftButton);
         } else if (auto* r = modalAberto<TFormResumoAtualizacao>()) {
-            resumo = r->texto();
+            QTest::mouseClick(control<QPushButton>(*r, "btnCopiar"), Qt::LeftButton);
+            resumo = QApplication::clipboard()->text();
             r->accept();
         }
     });
     QTest::mouseClick(c<QToolButton>("btnAtualizar"), Qt::LeftButton);
 
     EXPECT_EQ(m_perguntas, textosDe({"Tem certeza que quer atualizar o firmware dos equipamentos selecionados?"}));
-    ASSERT_EQ(vistas.size(), 3u);
+    ASSERT_EQ(vistas.size(), 4u);
     const QString emPasta = QStringLiteral("VTR-1.00.40.bin em ") + m_pasta.path();
     // The device found in its boot loader is brought back first and gets no
     // counter text; the others count.
-    const QString contadores[] = {QString(), QStringLiteral("2 de 3"), QStringLiteral("3 de 3")};
-    const QStringList ordem = textosDe({kBlocos, kTftp, kArquivos});
-    for (int i = 0; i < 3; ++i) {
+    const QString contadores[] = {QString(), QStringLiteral("2 de 4"), QStringLiteral("3 de 4"),
+                                  QStringLiteral("4 de 4")};
+    const QStringList ordem = textosDe({kBlocos, kTftp, kArquivos, kSimples});
+    for (int i = 0; i < 4; ++i) {
         const JanelaVista& v = vistas[static_cast<std::size_t>(i)];
         EXPECT_EQ(v.serie, ordem[i]);
         EXPECT_EQ(v.arquivo, emPasta);
         EXPECT_EQ(v.contador, contadores[i]) << i;
         EXPECT_TRUE(v.geralVisivel);
-        EXPECT_EQ(v.geralMaximo, 3);
+        EXPECT_EQ(v.geralMaximo, 4);
         EXPECT_EQ(v.geralPosicao, i);
         // Each row leaves the selection after its turn.
         EXPECT_EQ(v.selecionados, ordem.mid(i)) << i;
@@ -212,18 +223,23 @@ TEST_F(FirmwarePrincipal, ThreeDevicesAreUpdatedByTheirPathsOneAfterTheOther)
         EXPECT_NE(visto.find("outcome=installed"), std::string::npos) << visto;
         EXPECT_NE(visto.find("version=1.00.40"), std::string::npos) << visto;
     }
-    EXPECT_NE(firmware("10.250.1.4").find("received=0 path=-"), std::string::npos) << firmware("10.250.1.4");
-    // The list was reloaded, and no device said anything on its own.
+    EXPECT_NE(firmware("10.250.1.4").find("version=1.00.31"), std::string::npos) << firmware("10.250.1.4");
+    EXPECT_NE(firmware("10.250.1.5").find("received=0 path=-"), std::string::npos) << firmware("10.250.1.5");
+    // The list was reloaded, and no window had anything to say on its own
+    // (several devices: no success box).
     for (const char* serie : {kBlocos, kTftp, kArquivos})
         EXPECT_EQ(textos(serie).value(COL_VERSAO), QString::fromLatin1(kVersaoNova)) << serie;
     EXPECT_TRUE(m_mensagens.texts().isEmpty()) << m_mensagens.texts().join(QLatin1Char('\n')).toStdString();
 
     const QStringList linhas = resumo.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(linhas.size(), 4) << resumo.toStdString();
+    ASSERT_EQ(linhas.size(), 5) << resumo.toStdString();
     EXPECT_EQ(linhas[0], QStringLiteral("Equipamento\tEndereço\tResultado"));
     EXPECT_EQ(linhas[1], QStringLiteral("7:1:0:1\t10.250.1.1\tAtualizado - versão 1.00.40"));
     EXPECT_EQ(linhas[2], QStringLiteral("7:1:0:2\t10.250.1.2\tAtualizado - versão 1.00.40"));
     EXPECT_EQ(linhas[3], QStringLiteral("7:1:0:3\t10.250.1.3\tAtualizado - versão 1.00.40"));
+    EXPECT_EQ(linhas[4], QStringLiteral("7:1:0:4\t10.250.1.4\tFalhou: Atualizando firmware... Arquivo de firmware "
+                                        "impróprio - O firmware NÃO FOI atualizado. Verifique se o arquivo está "
+                                        "correto para este número de série e se não está corrompido."));
 }
 
 TEST_F(FirmwarePrincipal, NoFileAndAModelMismatchSendNothing)
