@@ -159,8 +159,9 @@ void TFormZEDAPrincipal::criarAcoes()
         ligar(a, &TFormZEDAPrincipal::resetCompleto);
     for (QAction* a : {m_actRestaurarConfiguracoes, m_popRestaurarConfiguracoes})
         ligar(a, &TFormZEDAPrincipal::restaurarConfiguracoes);
-    for (QAction* a : {m_actAtualizarFirmware, m_popAtualizarFirmware, m_actConfiguracoes, m_popConfiguracoes,
-                       m_actTestes, m_popTestes})
+    for (QAction* a : {m_actAtualizarFirmware, m_popAtualizarFirmware})
+        ligar(a, &TFormZEDAPrincipal::atualizarFirmware);
+    for (QAction* a : {m_actConfiguracoes, m_popConfiguracoes, m_actTestes, m_popTestes})
         ligar(a, &TFormZEDAPrincipal::naoDisponivel);
 }
 
@@ -222,7 +223,8 @@ void TFormZEDAPrincipal::criarBarraFerramentas()
 
     connect(m_btnRecarregar, &QToolButton::clicked, this, guarded([this] { recarregar(); }));
     connect(m_btnFirmware, &QToolButton::clicked, this, guarded([this] { escolherArquivoFirmware(); }));
-    for (QToolButton* b : {m_btnAtualizar, m_btnConfigs, m_btnTestes})
+    connect(m_btnAtualizar, &QToolButton::clicked, this, guarded([this] { atualizarFirmware(); }));
+    for (QToolButton* b : {m_btnConfigs, m_btnTestes})
         connect(b, &QToolButton::clicked, this, guarded([this] { naoDisponivel(); }));
     connect(m_btnChave, &QToolButton::toggled, this, guarded([this](bool on) { alternarChave(on); }));
 

@@ -135,6 +135,9 @@ private:
     void opcoesBusca();
     void naoDisponivel();
 
+    // ---- firmware update (PrincipalFirmware.cpp) ----
+    void atualizarFirmware();
+
     // ---- device actions (PrincipalDispositivo.cpp) ----
     void invocarBootLoader();
     void resetBootLoader(bool recarregarDepois);

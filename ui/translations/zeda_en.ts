@@ -9,6 +9,85 @@
     </message>
 </context>
 <context>
+    <name>zeda::TFormAtualizaFirmware</name>
+    <message>
+        <source>Iniciando comunicação com o equipamento...</source>
+        <translation>Starting communication with the device...</translation>
+    </message>
+    <message>
+        <source>Salvando configurações...</source>
+        <translation>Saving configurations...</translation>
+    </message>
+    <message>
+        <source>Invocando bootloader...</source>
+        <translation>Invoking the boot loader...</translation>
+    </message>
+    <message>
+        <source>Atualizando firmware...</source>
+        <translation>Updating firmware...</translation>
+    </message>
+    <message>
+        <source>Resetando o equipamento...</source>
+        <translation>Resetting the device...</translation>
+    </message>
+    <message>
+        <source>Restaurando configurações...</source>
+        <translation>Restoring configurations...</translation>
+    </message>
+    <message>
+        <source>Atualizando Aplicação...</source>
+        <translation>Updating Application...</translation>
+    </message>
+    <message>
+        <source>Equipamento</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Arquivo de boot loader</source>
+        <translation>Boot loader file</translation>
+    </message>
+    <message>
+        <source>Carregar arquivo de boot loader</source>
+        <translation>Load boot loader file</translation>
+    </message>
+    <message>
+        <source>&amp;Repetir</source>
+        <translation>&amp;Retry</translation>
+    </message>
+    <message>
+        <source>Repete o processo de atualização</source>
+        <translation>Repeats the update process</translation>
+    </message>
+    <message>
+        <source>Abortar</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>Finaliza o processo de atualização</source>
+        <translation>Ends the update process</translation>
+    </message>
+    <message>
+        <source>Clique Repetir para tentar novamente.</source>
+        <translation>Click Retry to try again.</translation>
+    </message>
+    <message>
+        <source>Fechar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Atualizado com sucesso.</source>
+        <translation>Updated successfully.</translation>
+    </message>
+    <message>
+        <source>Versão: %s</source>
+        <translation>Version: %s</translation>
+    </message>
+    <message>
+        <source>Tem certeza que quer abortar a atualização?</source>
+        <translation>Are you sure you want to abort the update?</translation>
+    </message>
+</context>
+<context>
     <name>zeda::TFormConfiguracoesBusca</name>
     <message>
         <source>Portas inválidas na lista.</source>
@@ -200,6 +279,57 @@
     <message>
         <source>Senhas não conferem.</source>
         <translation>Passwords do not match.</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TFormResumoAtualizacao</name>
+    <message>
+        <source>Resultado da atualização</source>
+        <translation>Update result</translation>
+    </message>
+    <message>
+        <source>%d de %d equipamentos atualizados.</source>
+        <translation>%d of %d devices updated.</translation>
+    </message>
+    <message>
+        <source>Equipamento</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Endereço</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Resultado</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>&amp;Copiar</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>Copia o resultado como texto</source>
+        <translation>Copies the result as text</translation>
+    </message>
+    <message>
+        <source>Fechar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Atualizado</source>
+        <translation>Updated</translation>
+    </message>
+    <message>
+        <source>Atualizado - versão %s</source>
+        <translation>Updated - version %s</translation>
+    </message>
+    <message>
+        <source>Falhou</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Abortado</source>
+        <translation>Aborted</translation>
     </message>
 </context>
 <context>
@@ -435,6 +565,26 @@
     <message>
         <source>Não foi possível restaurar as configurações.</source>
         <translation>The configurations could not be restored.</translation>
+    </message>
+    <message>
+        <source>Arquivo de firmware não foi carregado.</source>
+        <translation>The firmware file was not loaded.</translation>
+    </message>
+    <message>
+        <source>Tem certeza que quer atualizar o firmware dos equipamentos selecionados?</source>
+        <translation>Are you sure you want to update the firmware of the selected devices?</translation>
+    </message>
+    <message>
+        <source>Atualizando...</source>
+        <translation>Updating...</translation>
+    </message>
+    <message>
+        <source>%s em %s</source>
+        <translation>%s in %s</translation>
+    </message>
+    <message>
+        <source>%d de %d</source>
+        <translation>%d of %d</translation>
     </message>
 </context>
 <context>

@@ -4,9 +4,13 @@
 //
 // Usage: zeda-screenshots OUTPUT_FOLDER [--port P] [--network A.B.C.D/N]
 
+#include "app/ColunasEquipamento.h"
 #include "ui/common/Mensagens.h"
 #include "ui/common/TAplicacaoZEDA.h"
+#include "support/Caminhos.h"
 #include "ui/main/OpcoesZEDA.h"
+#include "ui/main/TFormAtualizaFirmware.h"
+#include "ui/main/TFormResumoAtualizacao.h"
 #include "ui/main/TBarraStatus.h"
 #include "ui/main/TFormConfiguracoesBusca.h"
 #include "ui/main/TFormConfirmacao.h"
@@ -22,6 +26,8 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -153,6 +159,96 @@ void principal(const OpcoesZEDA& base)
     setMessageHook({});
 }
 
+// The firmware window running, failed with "Repetir", and during an update
+// of two devices from the main window with its overall bar and the summary.
+// The image is the one scripts/screenshots leaves as fw.bin in the output
+// folder; the devices' saved files go to that folder too.
+void atualizacao(const OpcoesZEDA& base)
+{
+    const QString imagem = g_saida.filePath(QStringLiteral("fw.bin"));
+    if (!QFile::exists(imagem)) {
+        std::fprintf(stderr, "no firmware image %s: firmware windows skipped\n", imagem.toLocal8Bit().constData());
+        ++g_falhas;
+        return;
+    }
+    for (const char* pasta : {"bin", "config", "logs"})
+        g_saida.mkpath(QString::fromLatin1(pasta));
+    setExecutablePathForTesting(g_saida.filePath(QStringLiteral("bin/zeda-screenshots")).toStdString());
+    // A message here means a window did not get as far as it should.
+    setMessageHook([](const QString& texto) { std::fprintf(stderr, "message: %s\n", texto.toLocal8Bit().constData()); });
+    TFormConfirmacao::setHook([](const QString&, bool, const QString&) { return true; });
+
+    const auto parametros = [](const char* ip, const char* serie, const QString& arquivo) {
+        ParametrosAtualizacao p;
+        p.NumSerie = serie;
+        p.IP = ip;
+        p.Porta = 5600;
+        p.ArquivoFirmware = arquivo.toStdString();
+        return p;
+    };
+    {
+        TFormAtualizaFirmware janela;
+        janela.definirEquipamento(QStringLiteral("1:127:0:3"));
+        janela.definirArquivo(QStringLiteral("fw.bin em ") + g_saida.path());
+        janela.abrir(parametros("127.0.0.3", "1:127:0:3", imagem));
+        janela.show();
+        esperar([&janela] { return controle<QProgressBar>(janela, "prgAtualizando")->value() > 40; });
+        gravar(janela, "20-firmware-executando");
+        controle<QPushButton>(janela, "btnAbortar")->click();
+    }
+    {
+        const QString ausente = g_saida.filePath(QStringLiteral("ausente.bin"));
+        TFormAtualizaFirmware janela;
+        janela.definirEquipamento(QStringLiteral("1:127:0:7"));
+        janela.definirArquivo(QStringLiteral("ausente.bin em ") + g_saida.path());
+        janela.abrir(parametros("127.0.0.7", "1:127:0:7", ausente));
+        janela.show();
+        esperar([&janela] { return controle<QPushButton>(janela, "btnRepetir")->isVisible(); }, 60000);
+        gravar(janela, "21-firmware-falhou");
+        controle<QPushButton>(janela, "btnAbortar")->click();
+    }
+
+    TConfiguracaoGeralZEDA config;
+    config.ArquivoFirmware = imagem.toStdString();
+    SalvarConfiguracaoGeral(config, base.ArquivoConfig);
+    auto principal = abrirPrincipal(base);
+    auto* lista = controle<TListaEquipamentos>(*principal, "lstEquipamentos");
+    lista->clearSelection();
+    for (int i = 0; i < lista->quantidade(); ++i) {
+        const QString ip = lista->linha(i)->text(COL_IP);
+        if (ip.startsWith(QStringLiteral("127.0.0.2:")) || ip.startsWith(QStringLiteral("127.0.0.4:")))
+            lista->linha(i)->setSelected(true);
+    }
+    bool varios = false;
+    bool ocupado = false;
+    QTimer vigia;
+    vigia.setInterval(50);
+    QObject::connect(&vigia, &QTimer::timeout, &vigia, [&] {
+        if (ocupado) return;
+        ocupado = true;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* f = qobject_cast<TFormAtualizaFirmware*>(modal); f && !varios) {
+            if (controle<QProgressBar>(*f, "prgGeral")->value() == 1 &&
+                f->estadoEtapa(ETAPA_INICIAR_COMUNICACAO) == ESTADO_CONCLUIDO) {
+                varios = true;
+                gravar(*f, "22-firmware-varios");
+            }
+        } else if (auto* r = qobject_cast<TFormResumoAtualizacao*>(modal)) {
+            gravar(*r, "23-firmware-resumo");
+            r->accept();
+        }
+        ocupado = false;
+    });
+    vigia.start();
+    controle<QToolButton>(*principal, "btnAtualizar")->click();
+    vigia.stop();
+    principal.reset();
+
+    TFormConfirmacao::setHook({});
+    setMessageHook({});
+    setExecutablePathForTesting("");
+}
+
 void dialogos()
 {
     TFormConfirmacao confirmacao(QStringLiteral("Tem certeza que quer atualizar o firmware dos equipamentos "
@@ -214,6 +310,7 @@ int main(int argc, char** argv)
 
     principal(opcoes);
     dialogos();
+    atualizacao(opcoes);
     QFile::remove(QString::fromStdString(opcoes.ArquivoConfig));
     return g_falhas == 0 ? 0 : 1;
 }
