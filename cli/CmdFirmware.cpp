@@ -171,6 +171,9 @@ bool reportOne(const Outcome& o, bool allowSameVersion, std::ostream& lines)
     switch (r.Desfecho) {
     case DesfechoAtualizacao::Atualizado:
         lines << "  Atualizado com sucesso. " << Format("Versão: %s", {r.VersaoDepois}) << "\n";
+        // What the run could not finish (a server to restore) follows the version.
+        if (const auto rest = r.Mensagem.find('\n'); rest != std::string::npos)
+            lines << indented(r.Mensagem.substr(rest + 1)) << "\n";
         return true;
     case DesfechoAtualizacao::Inalterado:
         // Flashing the same version again is a legitimate repair, when asked for.
