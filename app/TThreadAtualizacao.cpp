@@ -348,6 +348,8 @@ void TThreadAtualizacao::etapasAplicacao()
     }
     if (DeveParar()) return;
     m_capturaAntes = LerStatusCaptura();
+    // The version of before, to tell afterwards whether the firmware changed.
+    m_versaoAntes = m_versao;
     RegistrarRotina(Format("-- (antes: status captura = %.4x)", {unsigned{m_capturaAntes}}));
 
     if (p.FamiliaTFTP) {

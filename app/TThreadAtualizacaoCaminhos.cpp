@@ -202,7 +202,8 @@ int TThreadAtualizacao::AtualizarPorArquivo()
         // get the whole file.
         if (m_conector->TransferenciaCancelada()) return ERRO_DESCONHECIDO;
         return ERRO_OK;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        RegistrarRotina(std::string("-- AtualizarPorArquivo: ERRO ") + e.what());
         return ERRO_DESCONHECIDO;
     }
 }

@@ -29,13 +29,6 @@ void TThreadAtualizacao::GuardarConfigIP()
     iniciar();
     ConfigIP config;
     try {
-        // The version of before, to tell afterwards whether the firmware
-        // changed; a device that does not say is no reason to stop.
-        try {
-            m_versaoAntes = m_conector->LerVersao();
-        } catch (const EComunicadorVTR1&) {
-            m_chave.Aplicar(*m_conector);
-        }
         config = m_conector->LerConfigIP();
     } catch (...) {
         parar();

@@ -90,7 +90,7 @@ TEST_P(UnusableImageTest, EndsAsUnchangedOrFailedWithTheDeviceAsItWas)
     const DeviceSettings before = ReadSettings(fleet);
 
     CommandResult r =
-        Cli({"--format", "json", "firmware", kDevice, "--file", image, "--yes"}, std::chrono::minutes(2));
+        Cli({"--format", "json", "firmware", kDevice, "--file", image, "--yes", "--verbose"}, std::chrono::minutes(2));
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     EXPECT_EQ(r.err.find("Atualizado com sucesso"), std::string::npos) << r.err;
     const std::vector<std::string> objects = JsonObjects(r.out);
