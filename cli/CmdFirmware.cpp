@@ -163,6 +163,13 @@ std::string indented(const std::string& text)
     return out;
 }
 
+// The result's text on one line, for the "ADDR: message" line on stderr.
+std::string oneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
 // Prints one device's result; true when it counts as done.
 bool reportOne(const Outcome& o, bool allowSameVersion, std::ostream& lines)
 {
@@ -179,14 +186,14 @@ bool reportOne(const Outcome& o, bool allowSameVersion, std::ostream& lines)
         // Flashing the same version again is a legitimate repair, when asked for.
         lines << indented(r.Mensagem) << "\n";
         if (allowSameVersion) return true;
-        std::cerr << who << ": " << r.Mensagem << " (--allow-same-version accepts it)\n";
+        std::cerr << who << ": " << oneLine(r.Mensagem) << " (--allow-same-version accepts it)\n";
         return false;
     case DesfechoAtualizacao::Falhou:
     case DesfechoAtualizacao::Abortado:
         break;
     }
     lines << indented(r.Mensagem) << "\n";
-    std::cerr << who << ": " << r.Mensagem << "\n";
+    std::cerr << who << ": " << oneLine(r.Mensagem) << "\n";
     return false;
 }
 
