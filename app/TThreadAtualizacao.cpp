@@ -494,8 +494,7 @@ void TThreadAtualizacao::etapasReset()
     if (!capturaOK()) {
         RegistrarRotina("** STATUS CAPTURA - não conseguiu restaurar");
         m_falhou = true;
-        falhar(ETAPA_RESETAR,
-               "Os leitores de impressão digital podem não estar funcionando. Favor resetar a placa.");
+        falhar(ETAPA_RESETAR, "Os leitores de impressão digital podem não estar funcionando. Favor resetar a placa.");
     }
     lerVersaoFinal();
 }

@@ -80,8 +80,8 @@ struct ResultadoAtualizacao {
     // The step the result is about: the one that failed, the one running when
     // the abort came, the last one on success.
     int Etapa = ETAPA_INICIAR_COMUNICACAO;
-    std::string VersaoAntes;   // empty when unknown (the device was in its boot loader)
-    std::string VersaoDepois;  // empty when the application was not seen afterwards
+    std::string VersaoAntes;         // empty when unknown (the device was in its boot loader)
+    std::string VersaoDepois;        // empty when the application was not seen afterwards
     bool ServidorRetirado = false;   // the server entry was blanked for the update
     bool ServidorDevolvido = false;  // and was put back
     // The device did not come back into its application (it stays in its boot
@@ -231,7 +231,7 @@ private:
     std::string m_versaoDepois;
     bool m_servidorRetirado = false;
     bool m_servidorDevolvido = false;
-    bool m_devolvidoNoFim = false;  // by the clean-up, not by the restore step
+    bool m_devolvidoNoFim = false;      // by the clean-up, not by the restore step
     bool m_talvezNoBootLoader = false;  // sent to (or found in) its boot loader, not seen back
     bool m_reiniciou = false;           // went through its boot loader: configurations at their defaults
     bool m_foraDaAplicacao = false;

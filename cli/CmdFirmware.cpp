@@ -234,7 +234,8 @@ int runFirmware(const GlobalOptions& opts, std::vector<std::string>& args)
     const bool allowSameVersion = TakeSwitch(args, "--allow-same-version");
     const auto tftpPort = TakeOption(args, "--tftp-port");
     RejectUnknownOptions(args);
-    if (args.empty()) throw UsageError("usage: firmware ADDR... --file PATH [--yes] [--verbose] [--allow-same-version]");
+    if (args.empty())
+        throw UsageError("usage: firmware ADDR... --file PATH [--yes] [--verbose] [--allow-same-version]");
     if (!file || file->empty()) throw UsageError("Arquivo de firmware não foi carregado.");
     const std::vector<DeviceAddress> addrs = ParseDeviceAddresses(args);
     const std::string path = std::filesystem::absolute(*file).string();

@@ -83,8 +83,8 @@ TEST_P(UnusableImageTest, EndsAsUnchangedOrFailedWithTheDeviceAsItWas)
     const UnusableCase& c = GetParam();
     const std::string serial = "7:9:0:1";
     SimulatedFleet fleet(
-        {Format("ip=%s serial=%s model=%s version=1.00.31 %s %s", {kDevice, serial, c.model, c.configs, kServer})},
-        {}, &m_ns);
+        {Format("ip=%s serial=%s model=%s version=1.00.31 %s %s", {kDevice, serial, c.model, c.configs, kServer})}, {},
+        &m_ns);
     ForgetSavedConfiguration(serial);
     const std::string image = MakeImage(m_folder, c.image);
     const DeviceSettings before = ReadSettings(fleet);
@@ -127,7 +127,9 @@ const UnusableCase kUnusable[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Images, UnusableImageTest, ::testing::ValuesIn(kUnusable),
-                         [](const ::testing::TestParamInfo<UnusableCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<UnusableCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(FirmwareTest, TheSameVersionAgainIsAcceptedOnlyWhenAskedFor)
 {
@@ -147,8 +149,8 @@ TEST_F(FirmwareTest, TheSameVersionAgainIsAcceptedOnlyWhenAskedFor)
     ASSERT_NE(first, std::string::npos) << plain.out;
     EXPECT_EQ(plain.out.find(resetOk, first + 1), std::string::npos) << plain.out;
 
-    CommandResult repair = Cli({"firmware", kDevice, "--file", image, "--yes", "--allow-same-version"},
-                               std::chrono::minutes(2));
+    CommandResult repair =
+        Cli({"firmware", kDevice, "--file", image, "--yes", "--allow-same-version"}, std::chrono::minutes(2));
     EXPECT_EQ(repair.exitCode, 0) << repair.out << repair.err;
     EXPECT_NE(repair.out.find(kUnchanged), std::string::npos) << repair.out;
     EXPECT_EQ(ReceivedFirmware(fleet), ReadWholeFile(image).substr(0, 4 * 1024));
@@ -240,9 +242,8 @@ TEST_P(InterruptTest, CtrlCLeavesTheDeviceWithItsServerOrTheRecoveryCommands)
         EXPECT_EQ(after.find(claim), std::string::npos) << claim << "\n" << out;
     EXPECT_NE(after.find("Atualização interrompida pelo usuário."), std::string::npos) << out;
 
-    const bool recoveryPrinted =
-        after.find(std::string("zeda-cli bootloader leave ") + kDevice + " e depois zeda-cli restore " + kDevice) !=
-        std::string::npos;
+    const bool recoveryPrinted = after.find(std::string("zeda-cli bootloader leave ") + kDevice +
+                                            " e depois zeda-cli restore " + kDevice) != std::string::npos;
     if (recoveryPrinted) {
         ASSERT_EQ(Cli({"bootloader", "leave", kDevice}).exitCode, 0);
         ASSERT_EQ(Cli({"restore", kDevice}).exitCode, 0);
@@ -268,9 +269,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, InterruptTest, ::testing::ValuesIn(kInterrupts),
 TEST_F(FirmwareTest, ARunAfterOneThatWasKilledKeepsTheGoodServerInTheFile)
 {
     const std::string serial = "7:9:2:1";
-    SimulatedFleet fleet({Format("ip=%s serial=%s model=VT-R1 version=1.00.31 cfg3=77/8 delay=2 %s",
-                                 {kDevice, serial, kServer})},
-                         {}, &m_ns);
+    SimulatedFleet fleet(
+        {Format("ip=%s serial=%s model=VT-R1 version=1.00.31 cfg3=77/8 delay=2 %s", {kDevice, serial, kServer})}, {},
+        &m_ns);
     ForgetSavedConfiguration(serial);
     const std::string image = m_folder.Path("fw.bin");
     MakeFirmware(image, "1.00.44", "VT-R1", 64 * 1024);

@@ -308,8 +308,8 @@ TEST_F(AtualizacaoTest, ADeviceThatStaysInItsBootLoaderAfterAnAbortGetsTheRecove
     EXPECT_TRUE(equipamento.EmBootLoader());
     EXPECT_TRUE(r.ForaDaAplicacao);
     EXPECT_FALSE(r.ServidorDevolvido);
-    EXPECT_EQ(r.Recuperacao, (std::vector<std::string>{"zeda-cli bootloader leave 10.1.0.20",
-                                                       "zeda-cli restore 10.1.0.20"}));
+    EXPECT_EQ(r.Recuperacao,
+              (std::vector<std::string>{"zeda-cli bootloader leave 10.1.0.20", "zeda-cli restore 10.1.0.20"}));
     EXPECT_NE(r.Mensagem.find("O equipamento ficou no boot loader, sem a aplicação. Para trazê-lo de volta: "
                               "zeda-cli bootloader leave 10.1.0.20 e depois zeda-cli restore 10.1.0.20"),
               std::string::npos)
