@@ -156,7 +156,9 @@ public:
     // Runs the update on the calling thread and returns its result.
     ResultadoAtualizacao Executar();
 
-    // Ends the run at its next check and cancels a pending question.
+    // Ends the run at its next check and cancels a pending question. The run
+    // then still brings the device back as far as it can (waiting at most
+    // about 15 s for its application) before its end is reported.
     void Abortar();
     bool Abortado() const { return m_abortado.load(); }
     bool DeveParar() const override;
