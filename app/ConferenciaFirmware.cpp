@@ -1,6 +1,12 @@
 #include "app/ConferenciaFirmware.h"
 
+#include "app/CodigosAtualizacao.h"
 #include "support/Format.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
 
 namespace zeda {
 
@@ -39,6 +45,65 @@ std::optional<std::string> ConferirModeloFirmware(std::span<const EquipamentoFir
             return recusa(e.NumSerie, "PAXEL40", arquivo, "PAXEL novo(v.3)");
     }
     return std::nullopt;
+}
+
+CaminhoFirmware CaminhoFirmwarePorFamilia(bool familiaTFTP, bool familiaArquivos)
+{
+    if (familiaTFTP) return CaminhoFirmware::TFTP;
+    return familiaArquivos ? CaminhoFirmware::Arquivo : CaminhoFirmware::Blocos;
+}
+
+std::uint64_t TamanhoMinimoFirmware(CaminhoFirmware caminho)
+{
+    return caminho == CaminhoFirmware::Blocos ? 128 : 1;
+}
+
+std::uint64_t TamanhoMaximoFirmware(CaminhoFirmware caminho)
+{
+    switch (caminho) {
+    case CaminhoFirmware::Blocos:
+        // Block 65534 is the last whose successor the boot loader can name.
+        return std::uint64_t{0xFFFF} * 128 + 127;
+    case CaminhoFirmware::TFTP:
+        // A file of exactly 65535 blocks needs an empty block 65536.
+        return std::uint64_t{0xFFFF} * 512 - 1;
+    case CaminhoFirmware::Arquivo:
+        return std::numeric_limits<std::uint32_t>::max();
+    }
+    return 0;
+}
+
+ArquivoFirmware LerArquivoFirmware(const std::string& caminho, CaminhoFirmware via)
+{
+    ArquivoFirmware r;
+    const std::string naoAbriu = MensagemErroAtualizacao(ERRO_ABRIRARQUIVO) + ": " + caminho;
+    std::error_code erro;
+    if (std::filesystem::is_directory(caminho, erro)) {
+        r.Erro = naoAbriu;
+        return r;
+    }
+    std::ifstream arquivo(caminho, std::ios::binary);
+    if (!arquivo) {
+        r.Erro = naoAbriu;
+        return r;
+    }
+    r.Conteudo.assign(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>());
+    if (arquivo.bad()) {
+        r.Conteudo.clear();
+        r.Erro = naoAbriu;
+        return r;
+    }
+    const std::uint64_t tamanho = r.Conteudo.size();
+    if (tamanho == 0) {
+        r.Erro = "Arquivo de firmware vazio: " + caminho;
+    } else if (tamanho < TamanhoMinimoFirmware(via)) {
+        r.Erro = Format("Arquivo de firmware corrompido: %d bytes, menos que um bloco de 128 bytes",
+                        {static_cast<long long>(tamanho)});
+    } else if (tamanho > TamanhoMaximoFirmware(via)) {
+        r.Erro = Format("Arquivo de firmware grande demais para este equipamento: %d bytes (no máximo %d)",
+                        {static_cast<long long>(tamanho), static_cast<long long>(TamanhoMaximoFirmware(via))});
+    }
+    return r;
 }
 
 }  // namespace zeda

@@ -1,6 +1,7 @@
 #include "app/TThreadAtualizacao.h"
 
 #include "app/CodigosAtualizacao.h"
+#include "app/ConferenciaFirmware.h"
 #include "protocol/TConectorBootLoader.h"
 #include "support/Format.h"
 
@@ -18,6 +19,7 @@ constexpr int kPausasAposReset = 21;
 constexpr int kPausaAposResetMs = 100;
 
 const char* const kNaoNecessario = "Não necessário";
+const char* const kInterrompido = "Interrompido pelo usuário";
 
 std::string nomeSemPasta(const std::string& caminho)
 {
@@ -78,6 +80,21 @@ bool StatusCapturaOK(bool familiaTFTP, bool familiaArquivos, std::string_view ve
     const std::uint16_t leitores = versao < std::string_view("1.00.34") ? 0x05 : 0x0F;
     const bool leitoresMantidos = (depois & antes & leitores) == (antes & leitores);
     return leitoresMantidos && (depois >> 8) >= 0x20;
+}
+
+std::string_view NomeDesfecho(DesfechoAtualizacao desfecho)
+{
+    switch (desfecho) {
+    case DesfechoAtualizacao::Atualizado:
+        return "updated";
+    case DesfechoAtualizacao::Inalterado:
+        return "unchanged";
+    case DesfechoAtualizacao::Falhou:
+        return "failed";
+    case DesfechoAtualizacao::Abortado:
+        return "aborted";
+    }
+    return "failed";
 }
 
 // ---------------------------------------------------------------- life
@@ -152,31 +169,45 @@ void TThreadAtualizacao::executar() noexcept
         // The run's own message says more when it has one; otherwise the
         // error is all there is to show.
         if (m_mensagemFinal.empty()) m_mensagemFinal = e.what();
+        if (m_etapaFalha < 0) m_etapaFalha = m_etapaAtual;
         m_falhou = true;
     } catch (...) {
         if (m_mensagemFinal.empty()) m_mensagemFinal = MensagemErroAtualizacao(ERRO_DESCONHECIDO);
+        if (m_etapaFalha < 0) m_etapaFalha = m_etapaAtual;
         m_falhou = true;
     }
+    try {
+        // Whatever ended the run, the device is not left half-done.
+        devolverEquipamento(!m_terminar.load());
+    } catch (const std::exception& e) {
+        RegistrarRotina(std::string("** ERRO ao devolver o equipamento: ") + e.what());
+    } catch (...) {
+    }
+    concluirResultado();
     terminar();
 }
 
 void TThreadAtualizacao::terminar()
 {
-    const bool concluida = !m_terminar.load();
+    ResultadoAtualizacao resultado;
+    {
+        std::lock_guard g(m_fimLock);
+        resultado = m_resultado;
+    }
     try {
         if (m_conector) m_conector->Finalizar();
-        if (concluida) {
-            RegistrarRotina("<<< FIM ATUALIZAÇÃO " + m_parametros.NumSerie + ": " + m_mensagemFinal);
-            m_observador.NotificarFim(m_falhou, m_mensagemFinal);
+        if (resultado.Concluida) {
+            RegistrarRotina("<<< FIM ATUALIZAÇÃO " + m_parametros.NumSerie + ": " + resultado.Mensagem);
+            m_observador.NotificarFim(resultado.Falhou, resultado.Mensagem);
+        } else {
+            RegistrarRotina("<<< ATUALIZAÇÃO INTERROMPIDA " + m_parametros.NumSerie + ": " + resultado.Mensagem);
         }
+        m_observador.NotificarResultado(resultado);
     } catch (...) {
         // Whoever waits for the end must still be woken.
     }
     {
         std::lock_guard g(m_fimLock);
-        m_resultado.Concluida = concluida;
-        m_resultado.Falhou = m_falhou;
-        m_resultado.Mensagem = m_mensagemFinal;
         m_fim = true;
     }
     m_fimCv.notify_all();
@@ -186,7 +217,14 @@ void TThreadAtualizacao::terminar()
 
 void TThreadAtualizacao::etapa(int indice, int estado, const std::string& texto)
 {
+    m_etapaAtual = indice;
     m_observador.NotificarEtapa(indice, estado, texto);
+}
+
+void TThreadAtualizacao::falhar(int indice, const std::string& mensagem)
+{
+    m_mensagemFinal = mensagem;
+    m_etapaFalha = indice;
 }
 
 bool TThreadAtualizacao::perguntar(const std::string& texto)
@@ -227,6 +265,18 @@ void TThreadAtualizacao::sequencia()
     RegistrarRotina(">>> Iniciando atualização " + p.NumSerie + ", IP " + p.IP +
                     ", arquivo: " + nomeSemPasta(p.ArquivoFirmware));
 
+    // The file is read and judged before anything reaches the device: a
+    // device sent to its boot loader for a file that cannot go is left there.
+    ArquivoFirmware arquivo =
+        LerArquivoFirmware(p.ArquivoFirmware, CaminhoFirmwarePorFamilia(p.FamiliaTFTP, p.FamiliaArquivos));
+    if (arquivo.Erro) {
+        RegistrarRotina("** " + *arquivo.Erro);
+        etapa(ETAPA_ATUALIZAR_FIRMWARE, ESTADO_FALHOU, *arquivo.Erro);
+        falhar(ETAPA_ATUALIZAR_FIRMWARE, *arquivo.Erro);
+        return;
+    }
+    m_imagem = std::move(arquivo.Conteudo);
+
     etapa(ETAPA_INICIAR_COMUNICACAO, ESTADO_EXECUTANDO);
     RegistrarRotina("=> Iniciar comunicação");
     try {
@@ -236,7 +286,7 @@ void TThreadAtualizacao::sequencia()
         etapa(ETAPA_INICIAR_COMUNICACAO, ESTADO_CONCLUIDO);
         RegistrarRotina(std::string("== Iniciar comunicação: ") + "Ok");
     } catch (const std::exception&) {
-        m_mensagemFinal = "Falha ao iniciar o equipamento";
+        falhar(ETAPA_INICIAR_COMUNICACAO, "Falha ao iniciar o equipamento");
         etapa(ETAPA_INICIAR_COMUNICACAO, ESTADO_FALHOU, m_mensagemFinal);
         RegistrarRotina(std::string("== Iniciar comunicação: ") + "ERRO");
     }
@@ -288,12 +338,18 @@ void TThreadAtualizacao::etapasAplicacao()
     GuardarConfigIP();
     try {
         AlterarIpServidor(p.NumSerie, p.IP, p.Porta, nullptr, false);
+        m_servidorRetirado = true;
     } catch (const std::exception& e) {
         // The TFTP boot loaders do not care about the server entry.
-        if (!p.FamiliaTFTP) throw std::runtime_error(m_mensagemFinal = e.what());
+        if (!p.FamiliaTFTP) {
+            falhar(ETAPA_INICIAR_COMUNICACAO, e.what());
+            throw std::runtime_error(m_mensagemFinal);
+        }
     }
     if (DeveParar()) return;
     m_capturaAntes = LerStatusCaptura();
+    // The version of before, to tell afterwards whether the firmware changed.
+    m_versaoAntes = m_versao;
     RegistrarRotina(Format("-- (antes: status captura = %.4x)", {unsigned{m_capturaAntes}}));
 
     if (p.FamiliaTFTP) {
@@ -305,7 +361,7 @@ void TThreadAtualizacao::etapasAplicacao()
             etapa(ETAPA_SALVAR_CONFIGURACOES, ESTADO_CONCLUIDO);
             m_configSalva = true;
         } else {
-            m_mensagemFinal = "Falha durante a gravação do arquivo";
+            falhar(ETAPA_SALVAR_CONFIGURACOES, "Falha durante a gravação do arquivo");
             etapa(ETAPA_SALVAR_CONFIGURACOES, ESTADO_FALHOU, m_mensagemFinal);
             parar();
         }
@@ -318,10 +374,14 @@ void TThreadAtualizacao::etapasAplicacao()
     }
     etapa(ETAPA_INVOCAR_BOOT_LOADER, ESTADO_EXECUTANDO);
     RegistrarRotina("=> InvocarBootLoader");
+    // From here on the device may restart into its boot loader, which puts
+    // its configurations back to their permanent values.
+    m_talvezNoBootLoader = true;
+    m_reiniciou = true;
     if (zeda::InvocarBootLoader(p.IP, p.Porta, p.FamiliaTFTP)) {
         etapa(ETAPA_INVOCAR_BOOT_LOADER, ESTADO_CONCLUIDO);
     } else {
-        m_mensagemFinal = "Falha ao invocar o boot loader";
+        falhar(ETAPA_INVOCAR_BOOT_LOADER, "Falha ao invocar o boot loader");
         etapa(ETAPA_INVOCAR_BOOT_LOADER, ESTADO_FALHOU, m_mensagemFinal);
         parar();
     }
@@ -332,6 +392,12 @@ void TThreadAtualizacao::etapaFirmware()
     const ParametrosAtualizacao& p = m_parametros;
     etapa(ETAPA_ATUALIZAR_FIRMWARE, ESTADO_EXECUTANDO);
     RegistrarRotina("=> AtualizarFirmware");
+    if (!p.FamiliaArquivos) {
+        // Found there or sent there: the device is in its boot loader now
+        // and the transfer changes what it will start.
+        m_talvezNoBootLoader = true;
+        m_reiniciou = true;
+    }
     iniciar();
     int codigo = ERRO_DESCONHECIDO;
     if (p.FamiliaTFTP) {
@@ -345,16 +411,17 @@ void TThreadAtualizacao::etapaFirmware()
         etapa(ETAPA_ATUALIZAR_FIRMWARE, ESTADO_CONCLUIDO);
         RegistrarRotina(std::string("== AtualizarFirmware: ") + "Ok");
     } else {
-        const std::string mensagem = MensagemErroAtualizacao(codigo);
+        // A transfer cut short by the user is not a fault of the file or device.
+        const std::string mensagem = DeveParar() ? kInterrompido : MensagemErroAtualizacao(codigo);
         etapa(ETAPA_ATUALIZAR_FIRMWARE, ESTADO_FALHOU, mensagem);
         RegistrarRotina(std::string("== AtualizarFirmware: ") + "ERRO: " + mensagem);
     }
     parar();
     if (DeveParar()) return;
     if (codigo != ERRO_OK) {
-        m_mensagemFinal = "O firmware NÃO FOI atualizado. Verifique se o arquivo está correto para este número de "
-                          "série e se não está corrompido.";
-        return;
+        falhar(ETAPA_ATUALIZAR_FIRMWARE, "O firmware NÃO FOI atualizado. Verifique se o arquivo está correto para "
+                                         "este número de série e se não está corrompido.");
+        return;  // the end brings the device back and restores it
     }
     etapasReset();
 }
@@ -365,31 +432,42 @@ void TThreadAtualizacao::etapasReset()
     etapa(ETAPA_RESETAR, ESTADO_EXECUTANDO);
     const ResultadoReset reset = ResetarEquipamento(p.IP, p.Porta, this);
     if (reset.Sucesso) {
+        m_talvezNoBootLoader = false;
+        m_versaoReset = reset.Versao;
+        m_versaoDepois = reset.Versao;
         // The application needs a moment after answering before it takes
         // configuration commands.
         for (int i = 0; i < kPausasAposReset && !m_abortado; ++i)
             PausaDriver(kPausaAposResetMs);
-        etapa(ETAPA_RESETAR, m_abortado ? ESTADO_FALHOU : ESTADO_CONCLUIDO);
-        m_versaoReset = reset.Versao;
-    } else {
-        m_mensagemFinal = "Falha ao resetar o equipamento";
+    } else if (!DeveParar()) {
+        // Three cycles without the application: nothing later can reach it.
+        m_foraDaAplicacao = true;
+        falhar(ETAPA_RESETAR, "Falha ao resetar o equipamento");
         etapa(ETAPA_RESETAR, ESTADO_FALHOU, m_mensagemFinal);
+        return;
     }
     if (DeveParar()) {
         etapa(ETAPA_RESETAR, ESTADO_FALHOU);
         return;
     }
 
-    etapa(ETAPA_RESETAR, ESTADO_EXECUTANDO);
+    // The step stays running through the server blank and the capture check,
+    // so it is reported done once.
     AlterarIpServidor(p.NumSerie, p.IP, p.Porta, this, false);
+    m_servidorRetirado = true;
     m_capturaDepois = LerStatusCaptura();
     try {
         for (int restantes = kTentativasCaptura; restantes > 0 && !DeveParar() && !capturaOK(); --restantes) {
             RegistrarRotina(Format("-- (status captura = %.4x): ", {unsigned{m_capturaDepois}}) + "ERRADO - " +
                             Format("mais %d tentativas", {restantes}));
             etapa(ETAPA_RESETAR, ESTADO_EXECUTANDO);
+            m_talvezNoBootLoader = true;
             zeda::InvocarBootLoader(p.IP, p.Porta, p.FamiliaTFTP);
-            ResetarEquipamento(p.IP, p.Porta, nullptr);
+            const ResultadoReset novo = ResetarEquipamento(p.IP, p.Porta, nullptr);
+            if (novo.Sucesso) {
+                m_talvezNoBootLoader = false;
+                m_versaoDepois = novo.Versao;
+            }
             m_capturaDepois = LerStatusCaptura();
         }
     } catch (...) {
@@ -411,13 +489,14 @@ void TThreadAtualizacao::etapasReset()
         // The firmware went over, but the device is not as it was: that is
         // not a success.
         m_falhou = true;
-        m_mensagemFinal = mensagemRestauracao;
+        falhar(ETAPA_RESTAURAR_CONFIGURACOES, mensagemRestauracao);
     }
     if (!capturaOK()) {
         RegistrarRotina("** STATUS CAPTURA - não conseguiu restaurar");
         m_falhou = true;
-        m_mensagemFinal = "Os leitores de impressão digital podem não estar funcionando. Favor resetar a placa.";
+        falhar(ETAPA_RESETAR, "Os leitores de impressão digital podem não estar funcionando. Favor resetar a placa.");
     }
+    lerVersaoFinal();
 }
 
 // Step 5. Returns true when the restore failed (a refusal by the user is no
@@ -444,6 +523,7 @@ bool TThreadAtualizacao::restaurarConfiguracoes(int tentativas)
     }
     RegistrarRotina("=> RestaurarConfiguracoes");
     if (RestaurarConfiguracoes(tentativas, p.IP, p.Porta, p.FamiliaArquivos, p.NumSerie)) {
+        if (m_servidorRetirado) m_servidorDevolvido = true;
         etapa(ETAPA_RESTAURAR_CONFIGURACOES, ESTADO_CONCLUIDO);
         return false;
     }
@@ -454,33 +534,12 @@ bool TThreadAtualizacao::restaurarConfiguracoes(int tentativas)
 
 bool TThreadAtualizacao::restaurarServidorGuardado()
 {
-    const ParametrosAtualizacao& p = m_parametros;
-    TInfoIP servidor;
-    servidor.IP = m_dadosIP.IPServidor;
-    servidor.MAC = m_dadosIP.MACServidor;
-    RegistrarRotina("-- AlterarConfiguracaoServidor (servidor = " + IPParaTexto(servidor.IP) + ")");
-    std::string erro;
-    try {
-        iniciar();
-        for (int tentativa = 1;; ++tentativa) {
-            try {
-                m_conector->AlterarConfiguracaoServidor(p.NumSerie, servidor, 0);
-                break;
-            } catch (const EComunicadorVTR1&) {
-                if (tentativa == kTentativasRestauracao) throw;
-                m_chave.Aplicar(*m_conector);
-            }
-        }
-    } catch (const std::exception& e) {
-        erro = e.what();
-    }
-    parar();
+    const std::string erro = gravarServidor(m_dadosIP);
     if (erro.empty()) {
-        RegistrarRotina(std::string("== RestaurarServidor: ") + "OK");
+        m_servidorDevolvido = true;
         etapa(ETAPA_RESTAURAR_CONFIGURACOES, ESTADO_CONCLUIDO, kNaoNecessario);
         return false;
     }
-    RegistrarRotina(std::string("== RestaurarServidor: ") + "ERRO " + erro);
     m_mensagemFinal = erro;
     etapa(ETAPA_RESTAURAR_CONFIGURACOES, ESTADO_FALHOU, erro);
     return true;

@@ -8,12 +8,19 @@
 // each reported as running, done or failed through IObservadorAtualizacao, so
 // the firmware window and the command line are two views of one engine.
 //
+// The run's result is what the device really shows afterwards: the versions
+// read before and after (the same version means the firmware did not change),
+// and whatever ends a run once the server entry was blanked or the device sent
+// to its boot loader, the device is brought back and its server put back, or
+// the result says it was not and which commands do it.
+//
 // Threads: the owner creates the worker and calls Iniciar (the update runs on
 // the worker's own thread) or Executar (it runs on the caller's thread);
 // Abortar, DeveParar, AguardarFim and Resultado may be called from any
 // thread. The observer is called on the thread that runs the update.
 
 #include "app/ArquivoConfigEquipamento.h"
+#include "app/CodigosAtualizacao.h"
 #include "app/DriverEquipamento.h"
 #include "app/TThreadTerminavel.h"
 #include "protocol/TConectorVTR1.h"
@@ -28,6 +35,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace zeda {
 
@@ -52,6 +60,37 @@ private:
     std::optional<bool> m_resposta;
 };
 
+// How a run ended.
+enum class DesfechoAtualizacao {
+    Atualizado,  // the device came back with another version
+    Inalterado,  // the device came back with the version it had before
+    Falhou,
+    Abortado,
+};
+
+// "updated", "unchanged", "failed", "aborted".
+std::string_view NomeDesfecho(DesfechoAtualizacao desfecho);
+
+struct ResultadoAtualizacao {
+    bool Concluida = false;  // false when the run was aborted (no end reported)
+    bool Falhou = true;      // also for a firmware that did not change
+    std::string Mensagem;    // the whole text to show, recovery included
+
+    DesfechoAtualizacao Desfecho = DesfechoAtualizacao::Falhou;
+    // The step the result is about: the one that failed, the one running when
+    // the abort came, the last one on success.
+    int Etapa = ETAPA_INICIAR_COMUNICACAO;
+    std::string VersaoAntes;         // empty when unknown (the device was in its boot loader)
+    std::string VersaoDepois;        // empty when the application was not seen afterwards
+    bool ServidorRetirado = false;   // the server entry was blanked for the update
+    bool ServidorDevolvido = false;  // and was put back
+    // The device did not come back into its application (it stays in its boot
+    // loader, or no longer answers).
+    bool ForaDaAplicacao = false;
+    // Commands that bring the device back, in order; empty when none is needed.
+    std::vector<std::string> Recuperacao;
+};
+
 // What the worker tells its viewer. Called on the worker's thread; a window
 // passes the calls to its own thread.
 class IObservadorAtualizacao {
@@ -67,6 +106,10 @@ public:
     // The end of a run that was not aborted: failed or not, and the text to
     // show (on success the version the device reported after the update).
     virtual void NotificarFim(bool falhou, const std::string& texto) = 0;
+    // The whole result, at the end of every run, aborted ones included, once
+    // the device was brought back as far as it could be. Called after
+    // NotificarFim.
+    virtual void NotificarResultado(const ResultadoAtualizacao& resultado) { (void)resultado; }
 
 protected:
     IObservadorAtualizacao() = default;
@@ -91,12 +134,6 @@ struct ParametrosAtualizacao {
 bool EhFamiliaTFTP(std::string_view modelo);
 bool EhFamiliaArquivos(std::string_view modelo);
 
-struct ResultadoAtualizacao {
-    bool Concluida = false;  // false when the run was aborted (no end reported)
-    bool Falhou = true;
-    std::string Mensagem;
-};
-
 // The fingerprint capture bits of status word 4: 0xE005 before firmware
 // "1.00.34", 0xE00F from it on.
 std::uint16_t MascaraStatusCaptura(std::string_view versao);
@@ -119,7 +156,9 @@ public:
     // Runs the update on the calling thread and returns its result.
     ResultadoAtualizacao Executar();
 
-    // Ends the run at its next check and cancels a pending question.
+    // Ends the run at its next check and cancels a pending question. The run
+    // then still brings the device back as far as it can (waiting at most
+    // about 15 s for its application) before its end is reported.
     void Abortar();
     bool Abortado() const { return m_abortado.load(); }
     bool DeveParar() const override;
@@ -142,9 +181,20 @@ private:
     void etapasReset();
     bool restaurarConfiguracoes(int tentativas);
     bool restaurarServidorGuardado();
+    void manterServidorDoArquivo();
     void etapa(int indice, int estado, const std::string& texto = {});
+    void falhar(int indice, const std::string& mensagem);
     bool perguntar(const std::string& texto);
     void terminar();
+
+    // Bringing the device back whatever ended the run (TThreadAtualizacaoFim.cpp).
+    void devolverEquipamento(bool relatarEtapas);
+    bool voltarAplicacao(bool relatarEtapas);
+    void devolverServidor(bool relatarEtapas);
+    std::string gravarServidor(const DadosIP& dados);
+    void lerVersaoFinal();
+    void prepararRecuperacao();
+    void concluirResultado();
 
     // Connector sessions.
     void iniciar();
@@ -165,6 +215,7 @@ private:
     const ParametrosAtualizacao m_parametros;
     IObservadorAtualizacao& m_observador;
 
+    std::string m_imagem;  // the firmware file, read whole before anything is sent
     std::unique_ptr<TConectorVTR1> m_conector;
     ChaveReserva m_chave;
     DadosIP m_dadosIP;
@@ -176,6 +227,19 @@ private:
     bool m_falhou = true;
     std::uint16_t m_capturaAntes = 0;
     std::uint16_t m_capturaDepois = 0;
+
+    // What the run did to the device, for bringing it back.
+    std::string m_versaoAntes;
+    std::string m_versaoDepois;
+    bool m_servidorRetirado = false;
+    bool m_servidorDevolvido = false;
+    bool m_devolvidoNoFim = false;      // by the clean-up, not by the restore step
+    bool m_talvezNoBootLoader = false;  // sent to (or found in) its boot loader, not seen back
+    bool m_reiniciou = false;           // went through its boot loader: configurations at their defaults
+    bool m_foraDaAplicacao = false;
+    int m_etapaAtual = ETAPA_INICIAR_COMUNICACAO;
+    int m_etapaFalha = -1;
+    std::vector<std::string> m_recuperacao;
 
     std::atomic<bool> m_abortado{false};
     std::atomic<bool> m_terminar{false};

@@ -9,8 +9,7 @@
 #include "protocol/TConectorBootLoader.h"
 
 #include <condition_variable>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <limits>
 #include <mutex>
 
@@ -93,22 +92,12 @@ int paraInt(std::uint64_t valor)
                                                                                : static_cast<int>(valor);
 }
 
-// The size of an open file; the stream is left at its start.
-std::uint64_t tamanhoArquivo(std::ifstream& arquivo)
-{
-    arquivo.seekg(0, std::ios::end);
-    const std::streamoff fim = arquivo.tellg();
-    arquivo.seekg(0, std::ios::beg);
-    return fim > 0 ? static_cast<std::uint64_t>(fim) : 0;
-}
-
 }  // namespace
 
 int TThreadAtualizacao::AtualizarPorBootLoader()
 {
-    std::ifstream arquivo(m_parametros.ArquivoFirmware, std::ios::binary);
-    if (!arquivo) return ERRO_ABRIRARQUIVO;
-    const std::uint64_t tamanho = tamanhoArquivo(arquivo);
+    std::istringstream arquivo(m_imagem);
+    const std::uint64_t tamanho = m_imagem.size();
     m_observador.NotificarProgresso(paraInt(tamanho / TAMANHO_BLOCO_BOOT), 0);
 
     TConectorBootLoader& bootLoader = m_conector->BootLoader();
@@ -160,9 +149,7 @@ int TThreadAtualizacao::AtualizarPorBootLoader()
 
 int TThreadAtualizacao::AtualizarPorTFTP()
 {
-    std::error_code erro;
-    const std::uintmax_t tamanho = std::filesystem::file_size(m_parametros.ArquivoFirmware, erro);
-    m_observador.NotificarProgresso(erro ? 0 : paraInt(tamanho), 0);
+    m_observador.NotificarProgresso(paraInt(m_imagem.size()), 0);
     ProgressoTFTPRegistrado progresso(
         [this](std::uint64_t bytes) { m_observador.NotificarProgresso(0, paraInt(bytes)); }, this);
     try {
@@ -180,9 +167,8 @@ int TThreadAtualizacao::AtualizarPorTFTP()
 
 int TThreadAtualizacao::AtualizarPorArquivo()
 {
-    std::ifstream arquivo(m_parametros.ArquivoFirmware, std::ios::binary);
-    if (!arquivo) return ERRO_DESCONHECIDO;
-    const std::uint64_t tamanho = tamanhoArquivo(arquivo);
+    std::istringstream arquivo(m_imagem);
+    const std::uint64_t tamanho = m_imagem.size();
     if (tamanho > std::numeric_limits<std::uint32_t>::max()) return ERRO_DESCONHECIDO;
     m_observador.NotificarProgresso(paraInt(tamanho), 0);
 
@@ -212,8 +198,12 @@ int TThreadAtualizacao::AtualizarPorArquivo()
             throw;
         }
         m_conector->FimTransf();
+        // A cancelled upload ends without an error, but the device did not
+        // get the whole file.
+        if (m_conector->TransferenciaCancelada()) return ERRO_DESCONHECIDO;
         return ERRO_OK;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        RegistrarRotina(std::string("-- AtualizarPorArquivo: ERRO ") + e.what());
         return ERRO_DESCONHECIDO;
     }
 }

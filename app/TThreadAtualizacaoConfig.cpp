@@ -42,6 +42,26 @@ void TThreadAtualizacao::GuardarConfigIP()
     m_dadosIP.IPServidor = config.IPServidor;
     m_configIPGuardada = true;
     RegistrarRotina("-- guardou config. IP (servidor = " + IPParaTexto(config.IPServidor) + ")");
+    manterServidorDoArquivo();
+}
+
+void TThreadAtualizacao::manterServidorDoArquivo()
+{
+    // A run that ended without giving the server back leaves 0.0.0.0 on the
+    // device; saving that would overwrite the last good server in the file,
+    // and nothing could bring it back.
+    if (m_dadosIP.IPServidor != 0) return;
+    const std::string caminho = CaminhoArquivoConfigEquipamento(m_parametros.NumSerie);
+    try {
+        const ConteudoConfigEquipamento arquivo = LerArquivoConfigEquipamento(caminho);
+        if (arquivo.Dados.IPServidor == 0) return;
+        m_dadosIP.IPServidor = arquivo.Dados.IPServidor;
+        m_dadosIP.MACServidor = arquivo.Dados.MACServidor;
+        RegistrarRotina("-- servidor 0.0.0.0 no equipamento: mantido o do arquivo (servidor = " +
+                        IPParaTexto(m_dadosIP.IPServidor) + ")");
+    } catch (const std::exception& e) {
+        RegistrarRotina(std::string("-- arquivo ilegível, servidor 0.0.0.0 mantido: ") + e.what());
+    }
 }
 
 std::uint16_t TThreadAtualizacao::LerStatusCaptura()

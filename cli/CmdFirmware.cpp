@@ -1,8 +1,11 @@
 // firmware: the firmware update of one or several devices, one after the
 // other, with the engine of the firmware window; each step is printed as it
-// runs, the transfer as a progress bar.
+// runs, the transfer as a progress bar, and each device's result as the engine
+// found it (updated, unchanged, failed or aborted, with the versions before
+// and after, and what brings the device back when the run could not).
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -16,6 +19,7 @@
 #include "app/TThreadAtualizacao.h"
 #include "cli/Commands.h"
 #include "cli/DeviceIdentity.h"
+#include "cli/Output.h"
 #include "cli/Session.h"
 #include "cli/Terminal.h"
 #include "support/Format.h"
@@ -57,7 +61,8 @@ public:
     void NotificarEtapa(int etapa, int estado, const std::string& texto) override
     {
         if (etapa < 0 || etapa >= NUMERO_ETAPAS) return;
-        if (etapa == ETAPA_ATUALIZAR_FIRMWARE && estado == ESTADO_CONCLUIDO) m_progress.Complete();
+        // After "aborting..." the bar is never shown full.
+        if (etapa == ETAPA_ATUALIZAR_FIRMWARE && estado == ESTADO_CONCLUIDO && !m_aborting) m_progress.Complete();
         std::string line = Format("  [%d] %s %s", {etapa, kStepCaptions[etapa], stateText(estado)});
         if (!texto.empty()) line += ": " + texto;
         m_progress.Say(line);
@@ -83,6 +88,8 @@ public:
 
     void NotificarFim(bool, const std::string&) override {}
 
+    void Aborting() { m_aborting = true; }
+
     std::shared_ptr<TPergunta> TakeQuestion()
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -92,6 +99,7 @@ public:
 private:
     ProgressLine& m_progress;
     const bool m_answerYes;
+    std::atomic<bool> m_aborting{false};
     std::mutex m_lock;
     std::shared_ptr<TPergunta> m_question;
 };
@@ -101,8 +109,14 @@ struct Target {
     DeviceIdentity id;
 };
 
-// Runs the engine for one device; false when it failed or was aborted.
-bool updateOne(const Target& t, const std::string& file, bool single, bool answerYes, ProgressLine& progress)
+struct Outcome {
+    const Target* target = nullptr;
+    ResultadoAtualizacao result;
+};
+
+// Runs the engine for one device.
+ResultadoAtualizacao updateOne(const Target& t, const std::string& file, bool single, bool answerYes,
+                               ProgressLine& progress)
 {
     ParametrosAtualizacao p;
     p.NumSerie = t.id.serial;
@@ -130,25 +144,86 @@ bool updateOne(const Target& t, const std::string& file, bool single, bool answe
         if (StopRequested() && !aborting) {
             // As "Abortar": the run ends at the worker's next check; what
             // was done stays done.
+            observer.Aborting();
             progress.Say("  aborting...");
             worker.Abortar();
             aborting = true;
         }
     }
     progress.Finish();
-    const ResultadoAtualizacao r = worker.Resultado();
-    const std::string who = AddressText(t.addr);
-    if (!r.Concluida) {
-        std::cerr << who << ": update aborted\n";
+    return worker.Resultado();
+}
+
+// The result's text, one line per sentence, each indented.
+std::string indented(const std::string& text)
+{
+    std::string out = "  ";
+    for (char c : text)
+        out += c == '\n' ? std::string("\n  ") : std::string(1, c);
+    return out;
+}
+
+// The result's text on one line, for the "ADDR: message" line on stderr.
+std::string oneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+// Prints one device's result; true when it counts as done.
+bool reportOne(const Outcome& o, bool allowSameVersion, std::ostream& lines)
+{
+    const ResultadoAtualizacao& r = o.result;
+    const std::string who = AddressText(o.target->addr);
+    switch (r.Desfecho) {
+    case DesfechoAtualizacao::Atualizado:
+        lines << "  Atualizado com sucesso. " << Format("Versão: %s", {r.VersaoDepois}) << "\n";
+        // What the run could not finish (a server to restore) follows the version.
+        if (const auto rest = r.Mensagem.find('\n'); rest != std::string::npos)
+            lines << indented(r.Mensagem.substr(rest + 1)) << "\n";
+        return true;
+    case DesfechoAtualizacao::Inalterado:
+        // Flashing the same version again is a legitimate repair, when asked for.
+        lines << indented(r.Mensagem) << "\n";
+        if (allowSameVersion) return true;
+        std::cerr << who << ": " << oneLine(r.Mensagem) << " (--allow-same-version accepts it)\n";
         return false;
+    case DesfechoAtualizacao::Falhou:
+    case DesfechoAtualizacao::Abortado:
+        break;
     }
-    if (r.Falhou) {
-        std::cout << "  " << r.Mensagem << "\n";
-        std::cerr << who << ": " << r.Mensagem << "\n";
-        return false;
-    }
-    std::cout << "  Atualizado com sucesso. " << Format("Versão: %s", {r.Mensagem}) << "\n";
-    return true;
+    lines << indented(r.Mensagem) << "\n";
+    std::cerr << who << ": " << oneLine(r.Mensagem) << "\n";
+    return false;
+}
+
+Field optionalText(const std::string& key, const std::string& header, const std::string& text)
+{
+    return text.empty() ? NestedField(key, header, "", "null") : TextField(key, header, text);
+}
+
+Record outcomeRecord(const Outcome& o)
+{
+    const ResultadoAtualizacao& r = o.result;
+    std::string commands = "[";
+    for (const std::string& c : r.Recuperacao)
+        commands += (commands.size() > 1 ? "," : "") + std::string("\"") + JsonEscape(c) + "\"";
+    commands += "]";
+    std::string commandsText;
+    for (const std::string& c : r.Recuperacao)
+        commandsText += (commandsText.empty() ? "" : "; ") + c;
+    return {TextField("address", "ADDRESS", AddressText(o.target->addr)),
+            TextField("serial", "SERIAL", o.target->id.serial),
+            TextField("model", "MODEL", o.target->id.modelName),
+            optionalText("version_before", "BEFORE", r.VersaoAntes),
+            optionalText("version_after", "AFTER", r.VersaoDepois),
+            TextField("result", "RESULT", std::string(NomeDesfecho(r.Desfecho))),
+            NumberField("step", "STEP", r.Etapa),
+            TextField("message", "MESSAGE", r.Mensagem),
+            BoolField("server_blanked", "SERVER BLANKED", r.ServidorRetirado),
+            BoolField("server_restored", "SERVER RESTORED", r.ServidorDevolvido),
+            BoolField("in_boot_loader", "IN BOOT LOADER", r.ForaDaAplicacao),
+            NestedField("recovery", "RECOVERY", commandsText, commands)};
 }
 
 int runFirmware(const GlobalOptions& opts, std::vector<std::string>& args)
@@ -156,15 +231,17 @@ int runFirmware(const GlobalOptions& opts, std::vector<std::string>& args)
     const auto file = TakeOption(args, "--file");
     const bool yes = TakeSwitch(args, "--yes");
     const bool verbose = TakeSwitch(args, "--verbose");
+    const bool allowSameVersion = TakeSwitch(args, "--allow-same-version");
     const auto tftpPort = TakeOption(args, "--tftp-port");
     RejectUnknownOptions(args);
-    if (args.empty()) throw UsageError("usage: firmware ADDR... --file PATH [--yes] [--verbose]");
+    if (args.empty())
+        throw UsageError("usage: firmware ADDR... --file PATH [--yes] [--verbose] [--allow-same-version]");
     if (!file || file->empty()) throw UsageError("Arquivo de firmware não foi carregado.");
     const std::vector<DeviceAddress> addrs = ParseDeviceAddresses(args);
     const std::string path = std::filesystem::absolute(*file).string();
-    if (!std::ifstream(path, std::ios::binary) || std::filesystem::is_directory(path)) {
-        throw UsageError(MensagemErroAtualizacao(ERRO_ABRIRARQUIVO) + ": " + path);
-    }
+    // Read whole and judged before any device is asked anything; the limits
+    // of each device's path follow once the devices are known.
+    if (auto problem = LerArquivoFirmware(path, CaminhoFirmware::Arquivo).Erro) throw UsageError(*problem);
     if (tftpPort) DefinirPortaTFTP(ParsePort(*tftpPort));
     InstallStopHandler();
     if (opts.passwordGiven) DefinirSenhaEquipamento(opts.password);
@@ -190,6 +267,12 @@ int runFirmware(const GlobalOptions& opts, std::vector<std::string>& args)
         std::cerr << *refusal << "\n";
         return 1;
     }
+    for (const auto& t : targets) {
+        const CaminhoFirmware via =
+            CaminhoFirmwarePorFamilia(EhFamiliaTFTP(t.id.modelName), EhFamiliaArquivos(t.id.modelName));
+        if (auto problem = LerArquivoFirmware(path, via).Erro)
+            throw UsageError(AddressText(t.addr) + " (" + t.id.modelName + "): " + *problem);
+    }
     if (!yes) {
         if (!StdinIsTerminal()) {
             throw UsageError(std::string(kConfirmation) + " (standard input is not a terminal: answer with --yes)");
@@ -197,17 +280,28 @@ int runFirmware(const GlobalOptions& opts, std::vector<std::string>& args)
         if (!AskYesNo(kConfirmation)) return 1;
     }
 
-    ProgressLine progress(std::cout, StdoutIsTerminal());
+    // With JSON on stdout, the steps go to stderr.
+    const bool json = opts.format == OutputFormat::Json;
+    std::ostream& lines = json ? std::cerr : std::cout;
+    ProgressLine progress(lines, json ? false : StdoutIsTerminal());
     if (verbose) OuvirRegistroDriver([&progress](const std::string& line) { progress.Say("    | " + line); });
     const int count = static_cast<int>(targets.size());
+    std::vector<Outcome> outcomes;
     for (int i = 0; i < count && !StopRequested(); ++i) {
         const Target& t = targets[static_cast<std::size_t>(i)];
-        std::cout << AddressText(t.addr) << ": " << DescribeDevice(t.id) << " - " << fileName;
-        if (count > 1) std::cout << " (" << Format("%d de %d", {i + 1, count}) << ")";
-        std::cout << "\n" << std::flush;
-        if (!updateOne(t, path, count == 1, yes, progress)) code = 1;
+        lines << AddressText(t.addr) << ": " << DescribeDevice(t.id) << " - " << fileName;
+        if (count > 1) lines << " (" << Format("%d de %d", {i + 1, count}) << ")";
+        lines << "\n" << std::flush;
+        outcomes.push_back({&t, updateOne(t, path, count == 1, yes, progress)});
+        if (!reportOne(outcomes.back(), allowSameVersion, lines)) code = 1;
     }
     OuvirRegistroDriver({});
+    if (json) {
+        std::vector<Record> records;
+        for (const Outcome& o : outcomes)
+            records.push_back(outcomeRecord(o));
+        std::cout << JsonArray(records) << "\n";
+    }
     if (StopRequested()) code = 1;
     return code;
 }
@@ -216,9 +310,11 @@ int runFirmware(const GlobalOptions& opts, std::vector<std::string>& args)
 
 void RegisterFirmwareCommands(std::vector<CommandInfo>& out)
 {
-    out.push_back({"firmware", "firmware ADDR... --file PATH [--yes] [--verbose]",
+    out.push_back({"firmware", "firmware ADDR... --file PATH [--yes] [--verbose] [--allow-same-version]",
                    "update the firmware of the devices one after the other, by the path each model needs; --yes "
-                   "answers the confirmation and the engine's questions, --verbose shows the driver log",
+                   "answers the confirmation and the engine's questions, --verbose shows the driver log; a device "
+                   "that comes back with the version it had fails the run unless --allow-same-version; "
+                   "--format json gives each device's versions before and after, result, step and message",
                    runFirmware});
 }
 

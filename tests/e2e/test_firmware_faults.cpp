@@ -1,15 +1,12 @@
 // zeda-cli's firmware update when things go wrong or need the user: a refused
 // first block among several devices, a device already in its boot loader
-// (the restore question answered both ways), an abort while the firmware
-// goes over, and the refusals made before anything is sent.
+// (the restore question answered both ways), and the refusals made before
+// anything is sent. Aborts are in test_firmware_truth.cpp.
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/ArquivoConfigEquipamento.h"
@@ -21,7 +18,7 @@ namespace {
 
 const char* const kSecond = "10.250.1.2";
 
-TEST_F(FirmwareTest, ARefusedFirstBlockFailsThatDeviceAloneAndRestoreBringsItsSettingsBack)
+TEST_F(FirmwareTest, ARefusedFirstBlockFailsThatDeviceAloneAndItsSettingsComeBack)
 {
     SimulatedFleet fleet({Format("ip=%s serial=7:2:0:1 model=VT-R1 version=1.00.31 cfg3=77/8 %s", {kDevice, kServer}),
                           Format("ip=%s serial=7:2:0:2 model=VT-R2 version=1.00.31 cfg4=5/5", {kSecond})},
@@ -35,12 +32,12 @@ TEST_F(FirmwareTest, ARefusedFirstBlockFailsThatDeviceAloneAndRestoreBringsItsSe
 
     CommandResult r = Cli({"firmware", kDevice, kSecond, "--file", image, "--yes"}, std::chrono::minutes(2));
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-    // The first device stops after the firmware step; the second one follows.
+    // The first device is brought back and restored after the firmware
+    // step; the second one follows.
     const std::string first = r.out.substr(0, r.out.find(kSecond));
     ExpectInOrder(first, {"(1 de 2)", "[3] Atualizando firmware... FALHOU: Arquivo de firmware impróprio",
-                          "O firmware NÃO FOI atualizado."});
-    EXPECT_EQ(first.find("[4]"), std::string::npos) << first;
-    EXPECT_EQ(first.find("[5]"), std::string::npos) << first;
+                          "[4] Resetando o equipamento... ok", "[5] Restaurando configurações... ok",
+                          "O firmware NÃO FOI atualizado.", "O servidor do equipamento foi restaurado."});
     ExpectInOrder(r.out,
                   {"(2 de 2)", "[5] Restaurando configurações... ok", "Atualizado com sucesso. Versão: 1.00.41"});
     EXPECT_NE(r.err.find(std::string(kDevice) + ": O firmware NÃO FOI atualizado."), std::string::npos) << r.err;
@@ -50,12 +47,7 @@ TEST_F(FirmwareTest, ARefusedFirstBlockFailsThatDeviceAloneAndRestoreBringsItsSe
 
     // The boot-loader round trip put the first device's configurations back
     // to their defaults and the update had blanked its server: the file saved
-    // before the update gives both back.
-    const DeviceSettings failed = ReadSettings(fleet);
-    EXPECT_NE(failed.configs, before.configs);
-    EXPECT_EQ(failed.server.find(kServerShown), std::string::npos) << failed.server;
-    CommandResult restore = Cli({"restore", kDevice});
-    ASSERT_EQ(restore.exitCode, 0) << restore.out << restore.err;
+    // before the update gave both back.
     const DeviceSettings after = ReadSettings(fleet);
     EXPECT_EQ(after.configs, before.configs);
     EXPECT_EQ(after.server, before.server);
@@ -147,38 +139,6 @@ TEST_F(BootLoaderDeviceTest, LeavingTheSettingsAloneWhenTheUserRefuses)
     EXPECT_EQ(ReceivedFirmware(*m_fleet), ReadWholeFile(m_image));
     const std::string configs = m_fleet->Control(std::string("show ") + kDevice + " configs");
     EXPECT_EQ(configs.find(" 3=0x0037/"), std::string::npos) << configs;
-}
-
-TEST_F(FirmwareTest, CtrlCDuringTheTransferEndsTheRunBeforeTheReset)
-{
-    // Slow answers keep the block transfer going long enough to interrupt it.
-    SimulatedFleet fleet({Format("ip=%s serial=7:4:0:1 model=VT-R1 version=1.00.31 delay=2 %s", {kDevice, kServer})},
-                         {}, &m_ns);
-    ForgetSavedConfiguration("7:4:0:1");
-    const std::string image = m_folder.Path("fw.bin");
-    MakeFirmware(image, "1.00.43", "VT-R1", 512 * 1024);
-
-    Process cli({CliPath(), "firmware", kDevice, "--file", image, "--yes"});
-    std::string out;
-    bool transferring = false;
-    while (auto line = cli.ReadLine(std::chrono::seconds(60))) {
-        out += *line + "\n";
-        if (line->find("enviado: 0/") != std::string::npos) {
-            transferring = true;
-            break;
-        }
-    }
-    ASSERT_TRUE(transferring) << out << cli.Stderr();
-    kill(cli.Pid(), SIGINT);
-    while (auto line = cli.ReadLine(std::chrono::seconds(30)))
-        out += *line + "\n";
-    EXPECT_EQ(cli.Wait(std::chrono::seconds(10)), 1);
-    EXPECT_NE(cli.Stderr().find("update aborted"), std::string::npos) << cli.Stderr();
-    EXPECT_EQ(out.find("[4]"), std::string::npos) << out;
-    EXPECT_EQ(out.find("[5]"), std::string::npos) << out;
-    // Nothing undoes the earlier steps: the device stays in its boot loader.
-    EXPECT_NE(fleet.Control(std::string("show ") + kDevice).find(" mode=boot "), std::string::npos);
-    EXPECT_EQ(ReadSettings(fleet).version, "1.00.31");
 }
 
 TEST_F(FirmwareTest, RefusalsComeBeforeAnythingIsSent)

@@ -48,6 +48,13 @@ void EquipamentoFirmware::DefinirConfiguracao(std::uint16_t numero, std::uint16_
     m_configuracoes[numero] = {valor, padrao};
 }
 
+void EquipamentoFirmware::DefinirServidor(Bytes ip, Mac mac)
+{
+    std::lock_guard g(m_lock);
+    m_servidorIP = std::move(ip);
+    m_servidorMAC = mac;
+}
+
 std::map<std::uint16_t, std::pair<std::uint16_t, std::uint16_t>> EquipamentoFirmware::Configuracoes() const
 {
     std::lock_guard g(m_lock);
@@ -144,6 +151,11 @@ std::optional<RespostaFalsa> EquipamentoFirmware::bootLoader(const ComandoRecebi
         return r;
     case 1:
     case 3: {
+        if (RecusarBlocos) {
+            m_recusou = true;
+            r.Codigo = 12;
+            return r;
+        }
         if (c.Codigo == 1) m_proximoBloco = 0;
         Bytes bloco(c.Parametros.begin(), c.Parametros.end());
         m_blocos.push_back(std::move(bloco));
@@ -155,7 +167,7 @@ std::optional<RespostaFalsa> EquipamentoFirmware::bootLoader(const ComandoRecebi
     case 5:
         if (IgnorarEncerrar) return std::nullopt;
         m_bootLoader = false;
-        m_atualizado = true;
+        m_atualizado = m_atualizado || !m_recusou;
         return r;
     default:
         return std::nullopt;

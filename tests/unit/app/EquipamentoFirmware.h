@@ -39,6 +39,8 @@ public:
     void DefinirBootLoader(bool emBootLoader);
     bool EmBootLoader() const;
     void DefinirConfiguracao(std::uint16_t numero, std::uint16_t valor, std::uint16_t padrao);
+    // Server entry 0 (4 bytes of IP, first octet first).
+    void DefinirServidor(Bytes ip, Mac mac);
     std::map<std::uint16_t, std::pair<std::uint16_t, std::uint16_t>> Configuracoes() const;
     std::vector<ServidorRecebido> Servidores() const;
     std::vector<Bytes> Blocos() const;
@@ -50,6 +52,9 @@ public:
     std::string VersaoNova = "1.00.41";
     // The boot loader does not leave when asked (a device stuck in it).
     bool IgnorarEncerrar = false;
+    // The boot loader refuses every block (verdict 12), as for a file made
+    // for another model; the image is not taken and the version stays.
+    bool RecusarBlocos = false;
     // A refusal for a command: the status to answer with (sequenced commands
     // only), or nothing.
     std::function<std::optional<std::uint16_t>(const ComandoRecebido&)> Recusar;
@@ -67,6 +72,7 @@ private:
     mutable std::mutex m_lock;
     bool m_bootLoader = false;
     bool m_atualizado = false;
+    bool m_recusou = false;
     std::uint16_t m_proximoBloco = 0;
     std::map<std::uint16_t, std::pair<std::uint16_t, std::uint16_t>> m_configuracoes;
     Bytes m_servidorIP;

@@ -107,6 +107,16 @@ public:
         std::lock_guard g(m_lock);
         m_fim = std::make_pair(falhou, texto);
     }
+    void NotificarResultado(const ResultadoAtualizacao& resultado) override
+    {
+        std::lock_guard g(m_lock);
+        m_resultados.push_back(resultado);
+    }
+    std::vector<ResultadoAtualizacao> Resultados() const
+    {
+        std::lock_guard g(m_lock);
+        return m_resultados;
+    }
 
     // The last report of each step: "concluída", "falhou: text", ... or ""
     // for a step never reported.
@@ -151,6 +161,7 @@ private:
     std::vector<Etapa> m_etapas;
     std::vector<std::string> m_perguntas;
     std::optional<std::pair<bool, std::string>> m_fim;
+    std::vector<ResultadoAtualizacao> m_resultados;
 };
 
 class AtualizacaoTest : public teste::BancadaDriver {
@@ -199,7 +210,14 @@ TEST_F(AtualizacaoTest, AVtR1InItsApplicationGoesThroughEveryStepByBlocks)
     EXPECT_TRUE(r.Concluida);
     EXPECT_FALSE(r.Falhou);
     EXPECT_EQ(r.Mensagem, "1.00.41");
+    EXPECT_EQ(r.Desfecho, DesfechoAtualizacao::Atualizado);
+    EXPECT_EQ(r.VersaoAntes, "1.00.40");
+    EXPECT_EQ(r.VersaoDepois, "1.00.41");
+    EXPECT_TRUE(r.ServidorDevolvido);
+    EXPECT_TRUE(r.Recuperacao.empty());
     EXPECT_EQ(observador.Fim(), std::make_pair(false, std::string("1.00.41")));
+    ASSERT_EQ(observador.Resultados().size(), 1u);
+    EXPECT_EQ(observador.Resultados()[0].Desfecho, DesfechoAtualizacao::Atualizado);
     EXPECT_EQ(observador.Finais(), kTodasConcluidas);
     EXPECT_TRUE(observador.Perguntas().empty());
 
@@ -240,9 +258,10 @@ TEST_F(AtualizacaoTest, AReaderLostAfterTheUpdateIsRetriedThriceThenFailsTheRun)
     EXPECT_EQ(observador.Finais()[ETAPA_RESTAURAR_CONFIGURACOES], "concluída");
 }
 
-TEST_F(AtualizacaoTest, AnAbortDuringTheBlocksEndsTheRunBeforeTheReset)
+TEST_F(AtualizacaoTest, AnAbortDuringTheBlocksBringsTheDeviceBackWithItsServerAndConfigurations)
 {
     EquipamentoFirmware equipamento(amb.rede, "10.1.0.20");
+    equipamento.DefinirConfiguracao(1, 12, 12);
     ObservadorTeste observador;
     TThreadAtualizacao trabalhador(parametros("10.1.0.20"), observador);
     observador.AoProgresso = [&trabalhador](int maximo, int posicao) {
@@ -251,14 +270,53 @@ TEST_F(AtualizacaoTest, AnAbortDuringTheBlocksEndsTheRunBeforeTheReset)
 
     const ResultadoAtualizacao r = trabalhador.Executar();
     EXPECT_FALSE(r.Concluida);
+    EXPECT_EQ(r.Desfecho, DesfechoAtualizacao::Abortado);
+    EXPECT_EQ(r.Etapa, ETAPA_ATUALIZAR_FIRMWARE);
     EXPECT_FALSE(observador.Fim().has_value());
+    ASSERT_EQ(observador.Resultados().size(), 1u);  // the viewer still learns how it ended
     EXPECT_EQ(equipamento.Blocos().size(), 4u);
     const std::vector<std::string> finais = observador.Finais();
-    EXPECT_EQ(finais[ETAPA_ATUALIZAR_FIRMWARE], "falhou: Erro desconhecido");
+    EXPECT_EQ(finais[ETAPA_ATUALIZAR_FIRMWARE], "falhou: Interrompido pelo usuário");
+    // The clean-up is no step of the update: nothing claims progress after the abort.
     EXPECT_EQ(finais[ETAPA_RESETAR], "");
     EXPECT_EQ(finais[ETAPA_RESTAURAR_CONFIGURACOES], "");
-    EXPECT_TRUE(equipamento.EmBootLoader());  // nothing undoes an earlier step
+    EXPECT_FALSE(equipamento.EmBootLoader());
+    EXPECT_TRUE(r.ServidorRetirado);
+    EXPECT_TRUE(r.ServidorDevolvido);
+    EXPECT_FALSE(r.ForaDaAplicacao);
+    EXPECT_TRUE(r.Recuperacao.empty());
+    EXPECT_EQ(r.Mensagem, "Atualização interrompida pelo usuário.\nO servidor do equipamento foi restaurado.");
+    const std::vector<std::string> escritas = teste::Escritas(equipamento);
+    ASSERT_GE(escritas.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(escritas.end() - 3, escritas.end()),
+              (std::vector<std::string>{"config 1 = 12 permanente", "config 1 = 12", "servidor 10.1.0.1 #0"}));
     EXPECT_FALSE(Registrou("<<< FIM ATUALIZAÇÃO 1:2345:6789:7: "));
+}
+
+TEST_F(AtualizacaoTest, ADeviceThatStaysInItsBootLoaderAfterAnAbortGetsTheRecoveryCommands)
+{
+    EquipamentoFirmware equipamento(amb.rede, "10.1.0.20");
+    equipamento.IgnorarEncerrar = true;
+    ObservadorTeste observador;
+    TThreadAtualizacao trabalhador(parametros("10.1.0.20"), observador);
+    observador.AoProgresso = [&trabalhador](int maximo, int posicao) {
+        if (maximo == 7 && posicao == 3) trabalhador.Abortar();
+    };
+
+    const ResultadoAtualizacao r = trabalhador.Executar();
+    EXPECT_EQ(r.Desfecho, DesfechoAtualizacao::Abortado);
+    EXPECT_TRUE(equipamento.EmBootLoader());
+    EXPECT_TRUE(r.ForaDaAplicacao);
+    EXPECT_FALSE(r.ServidorDevolvido);
+    EXPECT_EQ(r.Recuperacao,
+              (std::vector<std::string>{"zeda-cli bootloader leave 10.1.0.20", "zeda-cli restore 10.1.0.20"}));
+    EXPECT_NE(r.Mensagem.find("O equipamento ficou no boot loader, sem a aplicação. Para trazê-lo de volta: "
+                              "zeda-cli bootloader leave 10.1.0.20 e depois zeda-cli restore 10.1.0.20"),
+              std::string::npos)
+        << r.Mensagem;
+    // The file the restore command needs holds the server of before.
+    EXPECT_EQ(LerArquivoConfigEquipamento(CaminhoArquivoConfigEquipamento(kSerie)).Dados.IPServidor,
+              teste::IP("10.1.0.1"));
 }
 
 TEST_F(AtualizacaoTest, ADeviceFoundInItsBootLoaderIsRestoredFromAnOldFileOnlyWhenTheUserSaysSo)
@@ -277,7 +335,11 @@ TEST_F(AtualizacaoTest, ADeviceFoundInItsBootLoaderIsRestoredFromAnOldFileOnlyWh
 
         const ResultadoAtualizacao r = trabalhador.Executar();
         EXPECT_FALSE(r.Falhou);
-        EXPECT_EQ(r.Mensagem, "1.00.41");
+        EXPECT_EQ(r.VersaoAntes, "");  // a boot loader does not tell the application's version
+        EXPECT_EQ(r.Desfecho, DesfechoAtualizacao::Atualizado);
+        EXPECT_EQ(r.Mensagem, sim ? "1.00.41"
+                                  : "1.00.41\nO servidor do equipamento não foi restaurado. Para restaurá-lo: "
+                                    "zeda-cli restore 10.1.0.21");
         EXPECT_EQ(observador.Perguntas(), std::vector<std::string>{kPerguntaArquivoAntigo});
         const std::vector<std::string> finais = observador.Finais();
         EXPECT_EQ(finais[ETAPA_SALVAR_CONFIGURACOES], "falhou: Sem aplicação - não é possível ler as configurações");
@@ -311,10 +373,16 @@ TEST_F(AtualizacaoTest, AnAbortReleasesAPendingQuestionAndEndsTheRunUnreported)
     EXPECT_FALSE(trabalhador.AguardarFim(std::chrono::milliseconds(50)));  // the worker waits for the answer
     trabalhador.Abortar();
     ASSERT_TRUE(trabalhador.AguardarFim(std::chrono::seconds(30)));
-    EXPECT_FALSE(trabalhador.Resultado().Concluida);
+    const ResultadoAtualizacao r = trabalhador.Resultado();
+    EXPECT_FALSE(r.Concluida);
     EXPECT_FALSE(observador.Fim().has_value());
     EXPECT_EQ(observador.Finais()[ETAPA_RESTAURAR_CONFIGURACOES],
               "falhou: Você deve restaurar configurações manualmente");
+    // The server the run blanked after the reset was never known: the
+    // result points at the restore command rather than claiming it back.
+    EXPECT_TRUE(r.ServidorRetirado);
+    EXPECT_FALSE(r.ServidorDevolvido);
+    EXPECT_EQ(r.Recuperacao, std::vector<std::string>{"zeda-cli restore 10.1.0.20"});
 }
 
 TEST_F(AtualizacaoTest, AnOrim40GetsItsFirmwareAsTheFileNAAndOnlyItsNetworkDataSaved)
@@ -326,6 +394,11 @@ TEST_F(AtualizacaoTest, AnOrim40GetsItsFirmwareAsTheFileNAAndOnlyItsNetworkDataS
     bancada.modelo = 4;
     transferencia.TamanhoPedaco = 128;
     DefinirRelogioDriver(bancada.amb.relogio);
+    // The device installs "NA" when the session that uploaded it closes.
+    transferencia.DefinirRoteiro([&bancada](const teste::SubOperacao& sub) {
+        if (sub.Numero == 4) bancada.dispositivo->Versao = "1.00.41";
+        return false;
+    });
     ObservadorTeste observador;
     ParametrosAtualizacao p = parametros("10.1.0.20");
     p.FamiliaArquivos = true;
@@ -333,7 +406,9 @@ TEST_F(AtualizacaoTest, AnOrim40GetsItsFirmwareAsTheFileNAAndOnlyItsNetworkDataS
 
     const ResultadoAtualizacao r = trabalhador.Executar();
     EXPECT_FALSE(r.Falhou);
-    EXPECT_EQ(r.Mensagem, "1.00.40");
+    EXPECT_EQ(r.Desfecho, DesfechoAtualizacao::Atualizado);
+    EXPECT_EQ(r.VersaoAntes, "1.00.40");
+    EXPECT_EQ(r.Mensagem, "1.00.41");
     std::vector<std::string> esperadas = kTodasConcluidas;
     esperadas[ETAPA_INVOCAR_BOOT_LOADER] = "concluída: Não necessário";
     EXPECT_EQ(observador.Finais(), esperadas);
@@ -347,6 +422,105 @@ TEST_F(AtualizacaoTest, AnOrim40GetsItsFirmwareAsTheFileNAAndOnlyItsNetworkDataS
     EXPECT_NE(texto.find("[IPData]"), std::string::npos);
     EXPECT_EQ(texto.find("[Devices]"), std::string::npos);
     EXPECT_EQ(bancada.Contar(5, 12), 0u);  // no configuration was read
+}
+
+TEST_F(AtualizacaoTest, ADeviceThatComesBackWithItsOldVersionEndsAsUnchanged)
+{
+    EquipamentoFirmware equipamento(amb.rede, "10.1.0.20");
+    equipamento.VersaoNova = equipamento.Versao;  // the image was data to it
+    ObservadorTeste observador;
+    TThreadAtualizacao trabalhador(parametros("10.1.0.20"), observador);
+
+    const ResultadoAtualizacao r = trabalhador.Executar();
+    EXPECT_TRUE(r.Concluida);
+    EXPECT_TRUE(r.Falhou);
+    EXPECT_EQ(r.Desfecho, DesfechoAtualizacao::Inalterado);
+    EXPECT_EQ(r.VersaoAntes, "1.00.40");
+    EXPECT_EQ(r.VersaoDepois, "1.00.40");
+    const std::string texto = "O firmware não foi alterado: o equipamento continua com a versão 1.00.40.";
+    EXPECT_EQ(r.Mensagem, texto);
+    EXPECT_EQ(observador.Fim(), std::make_pair(true, texto));
+    EXPECT_EQ(observador.Finais(), kTodasConcluidas);  // every step did what it should
+}
+
+TEST_F(AtualizacaoTest, ARefusedImageBringsTheDeviceBackAndRestoresItBeforeTheRunFails)
+{
+    EquipamentoFirmware equipamento(amb.rede, "10.1.0.20");
+    equipamento.DefinirConfiguracao(1, 12, 12);
+    equipamento.RecusarBlocos = true;
+    ObservadorTeste observador;
+    TThreadAtualizacao trabalhador(parametros("10.1.0.20"), observador);
+
+    const ResultadoAtualizacao r = trabalhador.Executar();
+    EXPECT_EQ(r.Desfecho, DesfechoAtualizacao::Falhou);
+    EXPECT_EQ(r.Etapa, ETAPA_ATUALIZAR_FIRMWARE);
+    EXPECT_EQ(r.VersaoDepois, "1.00.40");
+    EXPECT_NE(r.Mensagem.find("O firmware NÃO FOI atualizado."), std::string::npos) << r.Mensagem;
+    EXPECT_NE(r.Mensagem.find("O servidor do equipamento foi restaurado."), std::string::npos) << r.Mensagem;
+    const std::vector<std::string> finais = observador.Finais();
+    EXPECT_EQ(finais[ETAPA_ATUALIZAR_FIRMWARE], "falhou: Arquivo de firmware impróprio");
+    EXPECT_EQ(finais[ETAPA_RESETAR], "concluída");
+    EXPECT_EQ(finais[ETAPA_RESTAURAR_CONFIGURACOES], "concluída");
+    EXPECT_FALSE(equipamento.EmBootLoader());
+    EXPECT_EQ(teste::Escritas(equipamento).back(), "servidor 10.1.0.1 #0");
+    EXPECT_TRUE(r.Recuperacao.empty());
+}
+
+TEST_F(AtualizacaoTest, AFileThatCannotGoIsRefusedBeforeTheDeviceIsAskedAnything)
+{
+    struct Caso {
+        const char* nome;
+        std::size_t tamanho;  // of the file written; SIZE_MAX: no file at all
+        bool tftp;
+        const char* mensagem;  // the start of the refusal
+    };
+    const Caso casos[] = {
+        {"empty", 0, false, "Arquivo de firmware vazio: "},
+        {"lessThanOneBlock", 100, false, "Arquivo de firmware corrompido: 100 bytes, menos que um bloco"},
+        {"missing", SIZE_MAX, false, "Falha ao abrir o arquivo de firmware: "},
+        {"tooLongForTheBlockNumbers", 0xFFFFu * 128 + 128, false, "Arquivo de firmware grande demais"},
+        {"tooLongForTftp", 0xFFFFu * 512, true, "Arquivo de firmware grande demais"},
+    };
+    EquipamentoFirmware equipamento(amb.rede, "10.1.0.20");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ParametrosAtualizacao p = parametros("10.1.0.20", c.tamanho == SIZE_MAX ? 10 : c.tamanho);
+        if (c.tamanho == SIZE_MAX) p.ArquivoFirmware = Pasta() + "/missing.bin";
+        p.FamiliaTFTP = c.tftp;
+        ObservadorTeste observador;
+        TThreadAtualizacao trabalhador(p, observador);
+
+        const ResultadoAtualizacao r = trabalhador.Executar();
+        EXPECT_EQ(r.Desfecho, DesfechoAtualizacao::Falhou);
+        EXPECT_EQ(r.Etapa, ETAPA_ATUALIZAR_FIRMWARE);
+        EXPECT_EQ(r.Mensagem.rfind(c.mensagem, 0), 0u) << r.Mensagem;
+        std::vector<std::string> esperadas(NUMERO_ETAPAS);
+        esperadas[ETAPA_ATUALIZAR_FIRMWARE] = "falhou: " + r.Mensagem;
+        EXPECT_EQ(observador.Finais(), esperadas);
+        EXPECT_FALSE(r.ServidorRetirado);
+    }
+    EXPECT_TRUE(equipamento.Dispositivo().Recebidos().empty());
+}
+
+TEST_F(AtualizacaoTest, AServerBlankedByAnEarlierRunIsNotSavedOverTheGoodOneInTheFile)
+{
+    // An earlier run ended without giving the server back; its file holds the good one.
+    DadosIP antigo;
+    antigo.IPServidor = teste::IP("10.1.0.9");
+    antigo.MACServidor = {0x00, 0xaa, 0xbb, 0xcc, 0xdd, 0xee};
+    GravarArquivoConfigEquipamento(CaminhoArquivoConfigEquipamento(kSerie), antigo, {});
+    EquipamentoFirmware equipamento(amb.rede, "10.1.0.20");
+    equipamento.DefinirServidor(Bytes{0, 0, 0, 0}, Mac{});
+    ObservadorTeste observador;
+    TThreadAtualizacao trabalhador(parametros("10.1.0.20"), observador);
+
+    const ResultadoAtualizacao r = trabalhador.Executar();
+    EXPECT_EQ(r.Desfecho, DesfechoAtualizacao::Atualizado);
+    const ConteudoConfigEquipamento salvo = LerArquivoConfigEquipamento(CaminhoArquivoConfigEquipamento(kSerie));
+    EXPECT_EQ(salvo.Dados.IPServidor, teste::IP("10.1.0.9"));
+    EXPECT_EQ(salvo.Dados.MACServidor, antigo.MACServidor);
+    EXPECT_EQ(teste::Escritas(equipamento).back(), "servidor 10.1.0.9 #0");
+    EXPECT_TRUE(Registrou("-- servidor 0.0.0.0 no equipamento: mantido o do arquivo (servidor = 10.1.0.9)"));
 }
 
 // ---------------------------------------------------------------- the TFTP family
@@ -403,12 +577,17 @@ TEST_F(AtualizacaoTftpTest, AServerThatCannotBePutBackFailsTheRestoreStepAndTheR
 
     const ResultadoAtualizacao r = atualizar(tftp, equipamento, observador);
     EXPECT_TRUE(r.Falhou);
-    EXPECT_EQ(r.Mensagem, "Timeout (cmd 4, 2)");
+    EXPECT_EQ(r.Mensagem, "Timeout (cmd 4, 2)\nO servidor do equipamento não foi restaurado. Para restaurá-lo: "
+                          "zeda-cli restore 127.0.0.1");
+    EXPECT_EQ(r.Etapa, ETAPA_RESTAURAR_CONFIGURACOES);
+    // The restore command finds the server read at the start in the file.
+    EXPECT_EQ(LerArquivoConfigEquipamento(CaminhoArquivoConfigEquipamento(kSerie)).Dados.IPServidor,
+              teste::IP("10.1.0.1"));
     EXPECT_EQ(observador.Finais()[ETAPA_RESTAURAR_CONFIGURACOES], "falhou: Timeout (cmd 4, 2)");
     EXPECT_TRUE(Registrou("== RestaurarServidor: ERRO Timeout (cmd 4, 2)"));
 }
 
-TEST_F(AtualizacaoTftpTest, ABootLoaderThatRejectsTheFileLeavesTheDeviceUntouchedAfterwards)
+TEST_F(AtualizacaoTftpTest, ABootLoaderThatRejectsTheFileGetsTheDeviceBackWithItsServer)
 {
     teste::ServidorTftpTeste tftp("Arquivo corrompido");
     EquipamentoFirmware equipamento(amb.rede, "127.0.0.1", 3);
@@ -416,11 +595,16 @@ TEST_F(AtualizacaoTftpTest, ABootLoaderThatRejectsTheFileLeavesTheDeviceUntouche
 
     const ResultadoAtualizacao r = atualizar(tftp, equipamento, observador);
     EXPECT_TRUE(r.Falhou);
+    EXPECT_EQ(r.Desfecho, DesfechoAtualizacao::Falhou);
+    EXPECT_EQ(r.Etapa, ETAPA_ATUALIZAR_FIRMWARE);
     EXPECT_EQ(r.Mensagem, "O firmware NÃO FOI atualizado. Verifique se o arquivo está correto para este número de "
-                          "série e se não está corrompido.");
+                          "série e se não está corrompido.\nO servidor do equipamento foi restaurado.");
     const std::vector<std::string> finais = observador.Finais();
     EXPECT_EQ(finais[ETAPA_ATUALIZAR_FIRMWARE], "falhou: Arquivo de firmware corrompido");
-    EXPECT_EQ(finais[ETAPA_RESETAR], "");
+    EXPECT_EQ(finais[ETAPA_RESETAR], "concluída");
+    EXPECT_EQ(finais[ETAPA_RESTAURAR_CONFIGURACOES], "concluída");
+    EXPECT_FALSE(equipamento.EmBootLoader());
+    EXPECT_EQ(teste::Escritas(equipamento).back(), "servidor 10.1.0.1 #0");
     EXPECT_TRUE(Registrou("== AtualizarFirmware: ERRO: Arquivo de firmware corrompido"));
 }
 

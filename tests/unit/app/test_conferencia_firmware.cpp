@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace zeda {
@@ -57,6 +63,46 @@ TEST(ConferirModeloFirmware, NamesTheFirstMismatchingDeviceInListOrder)
     const auto resultado = ConferirModeloFirmware(lista, "ORI.bin");
     ASSERT_TRUE(resultado.has_value());
     EXPECT_EQ(*resultado, mensagem("00:00:02", "TIRSO", "ORI.bin", "ORIM40"));
+}
+
+// The sizes right at each path's limits: one byte either side decides.
+TEST(LerArquivoFirmware, TakesEachPathUpToItsLimitAndNotOneByteMore)
+{
+    struct Case {
+        const char* nome;
+        CaminhoFirmware via;
+        std::uint64_t tamanho;
+        bool aceito;
+    };
+    const std::uint64_t maxBlocos = TamanhoMaximoFirmware(CaminhoFirmware::Blocos);
+    const Case cases[] = {
+        {"oneBlock", CaminhoFirmware::Blocos, 128, true},
+        {"lessThanABlock", CaminhoFirmware::Blocos, 127, false},
+        {"lastNameableBlock", CaminhoFirmware::Blocos, maxBlocos, true},
+        {"oneBlockTooMany", CaminhoFirmware::Blocos, maxBlocos + 1, false},
+        {"oneByteByTftp", CaminhoFirmware::TFTP, 1, true},
+        {"oneByteUploaded", CaminhoFirmware::Arquivo, 1, true},
+        {"emptyUploaded", CaminhoFirmware::Arquivo, 0, false},
+    };
+    EXPECT_EQ(maxBlocos, 65535u * 128 + 127);  // blocks 0 .. 65534 whole, and a tail
+    EXPECT_EQ(TamanhoMaximoFirmware(CaminhoFirmware::TFTP), 65535u * 512 - 1);
+    const std::string caminho =
+        (std::filesystem::temp_directory_path() / ("zeda-fw-" + std::to_string(getpid()) + ".bin")).string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nome);
+        {
+            std::ofstream arquivo(caminho, std::ios::binary | std::ios::trunc);
+            const std::string bytes(c.tamanho, 'x');
+            arquivo.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        const ArquivoFirmware lido = LerArquivoFirmware(caminho, c.via);
+        EXPECT_EQ(!lido.Erro.has_value(), c.aceito) << lido.Erro.value_or("");
+        if (c.aceito) {
+            EXPECT_EQ(lido.Conteudo.size(), c.tamanho);
+        }
+    }
+    std::filesystem::remove(caminho);
+    EXPECT_TRUE(LerArquivoFirmware(std::filesystem::temp_directory_path().string(), CaminhoFirmware::Arquivo).Erro);
 }
 
 }  // namespace
