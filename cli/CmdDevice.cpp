@@ -7,11 +7,16 @@
 #include "app/FormasTexto.h"
 #include "cli/Commands.h"
 #include "cli/Explain.h"
+#include "cli/Language.h"
 #include "cli/Output.h"
 #include "cli/Session.h"
+#include "support/Format.h"
 
 namespace zeda::cli {
 namespace {
+
+// The ORIM40 has no turnstile report.
+constexpr int MODEL_WITHOUT_TURNSTILE = 4;
 
 std::string bitList(std::uint32_t word, int first, int last)
 {
@@ -106,6 +111,14 @@ int runTurnstile(const GlobalOptions& opts, std::vector<std::string>& args)
     const DeviceAddress addr = ParseDeviceAddress(args[0]);
     const int flags = reset ? ParseNumber(*reset, "reset flags", 0, 0x1F) : 0;
     auto c = Connect(opts, addr);
+    if (c->ModeloEquipamento() == MODEL_WITHOUT_TURNSTILE) {
+        // The session layer answers an empty report for it; that is no report.
+        std::cerr << AddressText(addr) << ": "
+                  << Format(Tr("o %s não tem catraca", "the %s has no turnstile"),
+                            {NomeModelo(MODEL_WITHOUT_TURNSTILE)})
+                  << "\n";
+        return 1;
+    }
     const RelatorioCatraca t = c->LerRelatorioCatraca(static_cast<std::uint16_t>(flags));
     WriteRecords(
         std::cout, opts.format,

@@ -7,10 +7,13 @@
 
 #include "app/ColunasEquipamento.h"
 #include "cli/Commands.h"
+#include "cli/Language.h"
 #include "cli/Output.h"
+#include "cli/SearchScope.h"
 #include "cli/Session.h"
 #include "protocol/TComunicadorVTR1.h"
 #include "protocol/TNotificacaoVTR1.h"
+#include "support/Format.h"
 
 namespace zeda::cli {
 namespace {
@@ -53,7 +56,7 @@ Record forTable(const TInfoColetorVTR1& info, Record r)
             f.header = "IP";
             f.text = linha.SubItens[COL_IP - 1];
         }
-        if (f.boolean) f.text = f.text == "true" ? "sim" : "não";
+        if (f.boolean) f.text = Translated(f.text == "true" ? "sim" : "não");
         out.push_back(std::move(f));
     }
     return out;
@@ -75,10 +78,11 @@ bool serialLess(const TInfoColetorVTR1& a, const TInfoColetorVTR1& b)
     return a.Porta < b.Porta;
 }
 
-int runDiscover(const GlobalOptions& opts, std::vector<std::string>& args)
+int runDiscover(const GlobalOptions& given, std::vector<std::string>& args)
 {
     RejectUnknownOptions(args);
-    if (!args.empty()) throw UsageError("discover takes no arguments");
+    if (!args.empty()) throw UsageError(Tr("discover não aceita argumentos", "discover takes no arguments"));
+    const GlobalOptions opts = WithStoredSearch(given);
     TComunicadorVTR1& com = OpenCommunicator(opts);
     std::vector<TInfoColetorVTR1> found;
     try {
@@ -104,7 +108,15 @@ int runDiscover(const GlobalOptions& opts, std::vector<std::string>& args)
     for (const auto& info : found)
         records.push_back(present(opts, info));
     WriteRecords(std::cout, opts.format, records);
-    if (opts.format == OutputFormat::Table) std::cout << found.size() << " equipamento(s)\n";
+    if (opts.format == OutputFormat::Table) {
+        std::cout << Format(Translated("%d equipamento(s)"), {static_cast<int>(found.size())}) << "\n";
+    }
+    if (found.empty()) {
+        // Where it looked, so that the user can tell what to add.
+        std::cerr << Tr("Nenhum equipamento respondeu. Buscado em:", "No device answered. Searched:") << "\n";
+        for (const std::string& line : SearchedPlaces(opts))
+            std::cerr << "  " << line << "\n";
+    }
     return 0;
 }
 
@@ -161,11 +173,15 @@ int secondsOption(std::vector<std::string>& args)
     return s ? ParseInt(*s, "seconds", 1, 86400 * 365) : 0;
 }
 
-int runMonitor(const GlobalOptions& opts, std::vector<std::string>& args)
+int runMonitor(const GlobalOptions& given, std::vector<std::string>& args)
 {
     int seconds = secondsOption(args);
     RejectUnknownOptions(args);
-    if (!args.empty()) throw UsageError("monitor takes no arguments besides --seconds");
+    if (!args.empty()) {
+        throw UsageError(
+            Tr("monitor não aceita argumentos além de --seconds", "monitor takes no arguments besides --seconds"));
+    }
+    const GlobalOptions opts = WithStoredSearch(given);
     InstallStopHandler();
     TComunicadorVTR1& com = OpenCommunicator(opts);
     HandOver<TInfoColetorVTR1> queue;

@@ -66,6 +66,7 @@ int runEnter(const GlobalOptions& opts, std::vector<std::string>& args)
 int runLeave(const GlobalOptions& opts, std::vector<std::string>& args)
 {
     const RoutineArgs r = takeRoutineArgs(opts, args, "bootloader leave ADDR [--verbose]");
+    NoteDevice(r.addr);
     OpenCommunicator(opts);
     TConectorVTR1 conector(r.addr.ip, r.addr.port);
     conector.Iniciar();

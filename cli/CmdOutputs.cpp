@@ -15,7 +15,8 @@ int runRelay(const GlobalOptions& opts, std::vector<std::string>& args)
     RejectUnknownOptions(args);
     if (args.size() < 3) throw UsageError("usage: relay ADDR DEVICE on|off|pulse HUNDREDTHS");
     const DeviceAddress addr = ParseDeviceAddress(args[0]);
-    const auto device = static_cast<std::uint8_t>(ParseNumber(args[1], "device number", 0, 255));
+    // The devices drive outputs 1 to 16 (LEDs, backlight, buzzer, relays).
+    const auto device = static_cast<std::uint8_t>(ParseNumber(args[1], "output number", 1, 16));
     const std::string& action = args[2];
     bool on = true;
     std::uint16_t time = 0;

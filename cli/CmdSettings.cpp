@@ -9,6 +9,7 @@
 #include "app/ConfiguracaoZEDA.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
+#include "cli/SearchScope.h"
 #include "protocol/wire/Codec.h"
 
 namespace zeda::cli {
@@ -16,7 +17,7 @@ namespace {
 
 std::string settingsPath(const GlobalOptions& opts)
 {
-    return opts.settingsFile.empty() ? CaminhoConfigZEDA() : opts.settingsFile;
+    return SettingsPath(opts);
 }
 
 Record networkRecord(const TConfiguracaoRede& r)

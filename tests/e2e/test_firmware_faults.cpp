@@ -172,7 +172,7 @@ TEST_F(FirmwareTest, CtrlCDuringTheTransferEndsTheRunBeforeTheReset)
     kill(cli.Pid(), SIGINT);
     while (auto line = cli.ReadLine(std::chrono::seconds(30)))
         out += *line + "\n";
-    EXPECT_EQ(cli.Wait(std::chrono::seconds(10)), 1);
+    EXPECT_EQ(cli.Wait(std::chrono::seconds(10)), 130);
     EXPECT_NE(cli.Stderr().find("update aborted"), std::string::npos) << cli.Stderr();
     EXPECT_EQ(out.find("[4]"), std::string::npos) << out;
     EXPECT_EQ(out.find("[5]"), std::string::npos) << out;
