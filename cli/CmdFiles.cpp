@@ -63,7 +63,7 @@ template <typename Op> void inSession(TConectorVTR1& c, Op op)
 // Shows the transfer's progress and turns Ctrl-C into a cancelled transfer.
 class TransferProgress {
 public:
-    TransferProgress(TConectorVTR1& c, const std::string& caption) : m_line(std::cout, StdoutIsTerminal())
+    TransferProgress(TConectorVTR1& c, const std::string& caption) : m_line(std::cout)
     {
         m_line.Start(caption);
         c.DefinirOnProgresso([this](TConectorVTR1& sender, std::uint32_t done, std::uint32_t total) {

@@ -11,6 +11,7 @@
 #include "cli/DeviceFailure.h"
 #include "cli/Language.h"
 #include "cli/Session.h"
+#include "cli/Terminal.h"
 #include "protocol/wire/EComunicadorVTR1.h"
 #include "support/Version.h"
 
@@ -173,6 +174,7 @@ int run(GlobalOptions& opts, int argc, char** argv)
 {
     std::vector<std::string> rest;
     opts = ParseGlobalOptions(argc, argv, rest);
+    SetProgressLinesWanted(opts.progress);
     if (opts.version) {
         std::cout << "zeda-cli " ZEDA_VERSION_TEXT "\n";
         return EXIT_DONE;

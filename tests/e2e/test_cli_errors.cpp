@@ -178,6 +178,21 @@ TEST_F(CliConsistencyTest, ExitCodes)
     EXPECT_EQ(monitor.Wait(std::chrono::seconds(10)), 130);
 }
 
+TEST_F(CliConsistencyTest, ProgressGoesToStderrOnlyWhenAskedForOutsideATerminal)
+{
+    SimulatedFleet fleet({"ip=10.250.1.1 serial=1:0:0:1 model=VT-R3 version=1.00.37f1"}, {}, &m_ns);
+    const std::string local = m_folder.Path("data.bin");
+    std::ofstream(local, std::ios::binary) << std::string(5000, 'x');
+    CommandResult quiet = Cli({"files", "put", "10.250.1.1", local, "A"});
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_NE(quiet.out.find("(5000 bytes)"), std::string::npos) << quiet.out;
+    EXPECT_EQ(quiet.err, "");
+    CommandResult shown = Cli({"files", "put", "10.250.1.1", local, "B", "--progress"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_NE(shown.err.find("  B: 5000/5000 (100%)"), std::string::npos) << shown.err;
+    EXPECT_EQ(shown.out.find("100%"), std::string::npos) << shown.out;
+}
+
 TEST_F(CliConsistencyTest, OneCommandInBothLanguages)
 {
     SimulatedFleet fleet({"ip=10.250.1.1 serial=1:0:0:1 model=ORIM40", "ip=10.250.1.2 serial=1:0:0:2 silent=yes"}, {},

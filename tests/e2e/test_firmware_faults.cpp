@@ -163,7 +163,9 @@ TEST_F(FirmwareTest, CtrlCDuringTheTransferEndsTheRunBeforeTheReset)
     bool transferring = false;
     while (auto line = cli.ReadLine(std::chrono::seconds(60))) {
         out += *line + "\n";
-        if (line->find("enviado: 0/") != std::string::npos) {
+        // Progress goes to stderr (and not at all into a pipe): the step
+        // line tells that the transfer has begun.
+        if (line->find("[3] Atualizando firmware... em andamento") != std::string::npos) {
             transferring = true;
             break;
         }
