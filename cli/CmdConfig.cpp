@@ -258,7 +258,7 @@ int runConfigSave(const GlobalOptions& opts, std::vector<std::string>& args)
         row.Usar = std::find(marked.begin(), marked.end(), r.number) != marked.end();
     }
     SalvarArquivoConfiguracoes(file, configs);
-    std::cout << Format("%s: configurações salvas em %s", {serial, file}) << "\n";
+    std::cout << Format(Tr("%s: configurações salvas em %s", "%s: configurations saved in %s"), {serial, file}) << "\n";
     return 0;
 }
 
@@ -322,14 +322,22 @@ int runConfigLoad(const GlobalOptions& opts, std::vector<std::string>& args)
 void RegisterConfigCommands(std::vector<CommandInfo>& out)
 {
     out.push_back({"config get", "config get ADDR [N...] [--explain]",
-                   "read configurations (1..16 when no N is given); --explain breaks each value down", runConfigGet});
+                   Tr("lê configurações (1..16 quando nenhum N é dado); --explain detalha cada valor",
+                      "read configurations (1..16 when no N is given); --explain breaks each value down"),
+                   runConfigGet});
     out.push_back({"config set", "config set ADDR... N=VALUE... [--permanent]",
-                   "change configurations until the device restarts, or permanently", runConfigSet});
+                   Tr("altera configurações até o equipamento reiniciar, ou permanentemente",
+                      "change configurations until the device restarts, or permanently"),
+                   runConfigSet});
     out.push_back({"config save", "config save ADDR FILE [N...]",
-                   "store configurations 1..16 in a configuration file, marking N... (all when none) for loading",
+                   Tr("guarda as configurações 1..16 num arquivo de configurações, marcando N... (todas quando "
+                      "nenhuma) para carregar",
+                      "store configurations 1..16 in a configuration file, marking N... (all when none) for loading"),
                    runConfigSave});
     out.push_back({"config load", "config load ADDR... FILE [--permanent]",
-                   "write the marked configurations of a configuration file", runConfigLoad});
+                   Tr("grava as configurações marcadas de um arquivo de configurações",
+                      "write the marked configurations of a configuration file"),
+                   runConfigLoad});
 }
 
 }  // namespace zeda::cli

@@ -258,7 +258,10 @@ int runNotifications(const GlobalOptions& opts, std::vector<std::string>& args)
     // A device sends its notifications to the console that synchronised with
     // it last.
     WithFallbackKey(opts, *conector, [&] { conector->Sincronizar(3, 1); });
-    std::cerr << "Sincronizado com " << TextoEndereco(addr.ip, addr.port) << "; aguardando notificações.\n";
+    std::cerr << Format(Tr("Sincronizado com %s; aguardando notificações.", "Synchronised with %s; waiting for "
+                                                                            "notifications."),
+                        {TextoEndereco(addr.ip, addr.port)})
+              << "\n";
     auto start = std::chrono::steady_clock::now();
     bool headerDone = false;
     while (!StopRequested()) {
@@ -278,11 +281,19 @@ int runNotifications(const GlobalOptions& opts, std::vector<std::string>& args)
 void RegisterDiscoveryCommands(std::vector<CommandInfo>& out)
 {
     out.push_back({"discover", "discover",
-                   "one-shot discovery of every device on the local networks, extra networks and ports", runDiscover});
+                   Tr("descoberta única de todos os equipamentos nas redes locais, nas redes e portas adicionais e "
+                      "nas do arquivo de configurações",
+                      "one-shot discovery of every device on the local networks, the extra networks and ports, and "
+                      "those of the settings file"),
+                   runDiscover});
     out.push_back({"monitor", "monitor [--seconds N]",
-                   "continuous discovery: a line for every report until interrupted or N seconds pass", runMonitor});
+                   Tr("descoberta contínua: uma linha por relato até ser interrompida ou passarem N segundos",
+                      "continuous discovery: a line for every report until interrupted or N seconds pass"),
+                   runMonitor});
     out.push_back({"notifications", "notifications ADDR [--seconds N]",
-                   "synchronise with a device and print each notification it sends", runNotifications});
+                   Tr("sincroniza com um equipamento e mostra cada notificação que ele envia",
+                      "synchronise with a device and print each notification it sends"),
+                   runNotifications});
 }
 
 }  // namespace zeda::cli

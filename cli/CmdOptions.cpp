@@ -136,13 +136,19 @@ int runModeSet(const GlobalOptions& opts, std::vector<std::string>& args)
     for (int i = 0; i <= 3; ++i) {
         if (args[1] == ModeName(i)) index = i;
     }
-    if (index < 0) throw UsageError("invalid mode \"" + args[1] + "\" (expected online, offline, 2 or 3)");
+    if (index < 0) {
+        throw UsageError(Tr("modo inválido \"", "invalid mode \"") + args[1] +
+                         Tr("\" (esperado online, offline, 2 ou 3)", "\" (expected online, offline, 2 or 3)"));
+    }
     auto c = Connect(opts, addr);
     c->MudarModo(index);
     const int now = c->ModoOperacao();
     std::cout << ModeName(now) << "\n";
     // The device may take longer than the wait; that is no error.
-    if (now != index) std::cerr << "zeda-cli: the device has not reached mode " << ModeName(index) << " yet\n";
+    if (now != index) {
+        std::cerr << "zeda-cli: " << Tr("o equipamento ainda não chegou ao modo ", "the device has not reached mode ")
+                  << ModeName(index) << Tr("", " yet") << "\n";
+    }
     return 0;
 }
 
@@ -151,12 +157,20 @@ int runModeSet(const GlobalOptions& opts, std::vector<std::string>& args)
 void RegisterOptionCommands(std::vector<CommandInfo>& out)
 {
     out.push_back({"option get", "option get ADDR NAME [--stored]",
-                   "read a named option: its effective value, or with --stored the stored one", runOptionGet});
+                   Tr("lê uma opção pelo nome: o valor em vigor, ou com --stored o gravado",
+                      "read a named option: its effective value, or with --stored the stored one"),
+                   runOptionGet});
     out.push_back({"option set", "option set ADDR NAME VALUE [--permanent]",
-                   "change a named option until the device restarts, or permanently", runOptionSet});
-    out.push_back({"option list", "option list ADDR [--stored]", "every named option with its value", runOptionList});
-    out.push_back({"mode get", "mode get ADDR", "the operating mode: online, offline, 2 or 3", runModeGet});
-    out.push_back({"mode set", "mode set ADDR online|offline|2|3", "change the operating mode", runModeSet});
+                   Tr("altera uma opção até o equipamento reiniciar, ou permanentemente",
+                      "change a named option until the device restarts, or permanently"),
+                   runOptionSet});
+    out.push_back({"option list", "option list ADDR [--stored]",
+                   Tr("todas as opções com seus valores", "every named option with its value"), runOptionList});
+    out.push_back({"mode get", "mode get ADDR",
+                   Tr("o modo de operação: online, offline, 2 ou 3", "the operating mode: online, offline, 2 or 3"),
+                   runModeGet});
+    out.push_back({"mode set", "mode set ADDR online|offline|2|3",
+                   Tr("altera o modo de operação", "change the operating mode"), runModeSet});
 }
 
 }  // namespace zeda::cli

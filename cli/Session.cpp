@@ -9,9 +9,11 @@
 #include "app/RegistroDriver.h"
 #include "app/TomadaServidor.h"
 #include "cli/DeviceFailure.h"
+#include "cli/Language.h"
 #include "protocol/Erros.h"
 #include "protocol/TComunicadorVTR1.h"
 #include "protocol/wire/Cipher.h"
+#include "support/Format.h"
 
 namespace zeda::cli {
 namespace {
@@ -157,8 +159,11 @@ void WithServerTakeover(TConectorVTR1& conector, const std::string& serial, cons
         tomada.Executar(op);
     } catch (...) {
         if (!tomada.FalhaRestauracao().empty()) {
-            std::cerr << "zeda-cli: the former server of " << serial
-                      << " could not be given back: " << tomada.FalhaRestauracao() << "\n";
+            std::cerr << "zeda-cli: "
+                      << Format(Tr("o servidor anterior de %s não pôde ser devolvido: %s",
+                                   "the former server of %s could not be given back: %s"),
+                                {serial, tomada.FalhaRestauracao()})
+                      << "\n";
         }
         throw;
     }

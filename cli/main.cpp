@@ -207,7 +207,11 @@ int main(int argc, char** argv)
     try {
         code = run(opts, argc, argv);
     } catch (const UsageError& e) {
-        std::cerr << "zeda-cli: " << e.what() << "\n";
+        // Every command words its synopsis "usage: ..."; the synopsis itself
+        // reads the same in both languages.
+        std::string text = e.what();
+        if (text.rfind("usage: ", 0) == 0) text = Tr("uso: ", "usage: ") + text.substr(7);
+        std::cerr << "zeda-cli: " << text << "\n";
         code = EXIT_USAGE;
     } catch (const zeda::ErroArquivoIni& e) {
         // A file named on the line that cannot be read or written is the

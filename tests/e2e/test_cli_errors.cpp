@@ -201,9 +201,20 @@ TEST_F(CliConsistencyTest, OneCommandInBothLanguages)
         const char* lang;
         std::vector<const char*> out;
         const char* err;
+        std::vector<const char*> help;
     };
-    for (const Case& c : {Case{"pt_BR.UTF-8", {"Nº Série:", "Versão:", "Servidor:"}, "não respondeu na porta 5546"},
-                          Case{"en_US.UTF-8", {"Serial No.:", "Version:", "Server:"}, "did not answer on port 5546"}}) {
+    for (const Case& c : {Case{"pt_BR.UTF-8",
+                               {"Nº Série:", "Versão:", "Servidor:"},
+                               "não respondeu na porta 5546",
+                               {"Opções globais", "Comandos:", "lê configurações", "Códigos de saída: 0 concluído"}},
+                          Case{"en_US.UTF-8",
+                               {"Serial No.:", "Version:", "Server:"},
+                               "did not answer on port 5546",
+                               {"Global options", "Commands:", "read configurations", "Exit codes: 0 done"}}}) {
+        CommandResult help = CliWithLang(c.lang, {"--help"});
+        EXPECT_EQ(help.exitCode, 0);
+        for (const char* text : c.help)
+            EXPECT_NE(help.out.find(text), std::string::npos) << c.lang << ": " << text;
         CommandResult ok = CliWithLang(c.lang, {"info", "10.250.1.1"});
         ASSERT_EQ(ok.exitCode, 0) << ok.err;
         for (const char* text : c.out)
