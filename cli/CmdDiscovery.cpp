@@ -258,10 +258,9 @@ int runNotifications(const GlobalOptions& opts, std::vector<std::string>& args)
     // A device sends its notifications to the console that synchronised with
     // it last.
     WithFallbackKey(opts, *conector, [&] { conector->Sincronizar(3, 1); });
-    std::cerr << Format(Tr("Sincronizado com %s; aguardando notificações.", "Synchronised with %s; waiting for "
-                                                                            "notifications."),
-                        {TextoEndereco(addr.ip, addr.port)})
-              << "\n";
+    const std::string waiting =
+        Tr("Sincronizado com %s; aguardando notificações.", "Synchronised with %s; waiting for notifications.");
+    std::cerr << Format(waiting, {TextoEndereco(addr.ip, addr.port)}) << "\n";
     auto start = std::chrono::steady_clock::now();
     bool headerDone = false;
     while (!StopRequested()) {
