@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "tests/e2e/Fleet.h"
 
@@ -171,9 +170,10 @@ TEST_F(CliConsistencyTest, ExitCodes)
         EXPECT_NE(where.find(c.text), std::string::npos) << c.text << "\n" << where;
     }
 
-    // Ctrl-C ends a run with 130.
+    // Ctrl-C ends a run with 130; the first device reported shows that the
+    // monitor is running.
     Process monitor({CliPath(), "--no-settings", "monitor"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(monitor.ReadLine(std::chrono::seconds(20)).has_value());
     kill(monitor.Pid(), SIGINT);
     EXPECT_EQ(monitor.Wait(std::chrono::seconds(10)), 130);
 }
