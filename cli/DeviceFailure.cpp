@@ -104,7 +104,8 @@ std::string silentReason(const GlobalOptions& opts, const DeviceAddress& addr)
 std::string RefusalReason(const std::exception& e)
 {
     const std::string text = e.what();
-    if (startsWith(text, "Status ")) {
+    // The status of a command, and that of a file-transfer operation.
+    if (startsWith(text, "Status ") || startsWith(text, "Command status ")) {
         return Tr("o equipamento recusou o comando (", "the device refused the command (") + text + ")";
     }
     return Translated(text);

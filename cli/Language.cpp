@@ -72,6 +72,7 @@ const Pair kCliTexts[] = {
     {"não", "no"},
     {"ZERADO", "NOT SET"},
     {"Timeout", "Time-out"},
+    {"comando inválido", "invalid command"},
     {"Erro ao tentar alterar chave: NÃO foi trocada: ", "Could not change the key: it was NOT changed: "},
 };
 
