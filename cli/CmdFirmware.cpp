@@ -197,7 +197,7 @@ int runFirmware(const GlobalOptions& opts, std::vector<std::string>& args)
         if (!AskYesNo(kConfirmation)) return 1;
     }
 
-    ProgressLine progress(std::cout);
+    ProgressLine progress(std::cout, StdoutIsTerminal());
     if (verbose) OuvirRegistroDriver([&progress](const std::string& line) { progress.Say("    | " + line); });
     const int count = static_cast<int>(targets.size());
     for (int i = 0; i < count && !StopRequested(); ++i) {

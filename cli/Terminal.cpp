@@ -88,6 +88,10 @@ ProgressLine::ProgressLine(std::ostream& lines) : m_out(lines), m_terminal(stder
 {
 }
 
+ProgressLine::ProgressLine(std::ostream& lines, bool) : ProgressLine(lines)
+{
+}
+
 void ProgressLine::Start(const std::string& caption)
 {
     std::lock_guard<std::mutex> g(m_lock);

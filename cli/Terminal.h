@@ -35,6 +35,9 @@ class ProgressLine {
 public:
     // `lines` receives the whole lines said between the bars (step lines).
     explicit ProgressLine(std::ostream& lines);
+    // The former form: whether stdout is a terminal no longer decides
+    // anything, since the bar's place follows stderr and --progress.
+    ProgressLine(std::ostream& lines, bool stdoutIsTerminal);
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
