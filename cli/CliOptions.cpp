@@ -3,6 +3,9 @@
 #include <arpa/inet.h>
 
 #include <charconv>
+#include <map>
+
+#include "cli/Language.h"
 
 namespace zeda::cli {
 namespace {
@@ -12,12 +15,52 @@ bool startsWith(const std::string& s, const std::string& prefix)
     return s.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The Portuguese names of the numbers the commands parse, which they name in
+// English; a name missing here shows as it is written.
+std::string numberName(const std::string& what)
+{
+    static const std::map<std::string, std::string> portuguese = {
+        {"port", "porta"},
+        {"prefix length", "comprimento do prefixo"},
+        {"time-out (ms)", "tempo limite (ms)"},
+        {"configuration number", "número de configuração"},
+        {"configuration value", "valor de configuração"},
+        {"status number", "número de status"},
+        {"status mask", "máscara de status"},
+        {"reset flags", "indicadores de zeragem"},
+        {"seconds", "segundos"},
+        {"column", "coluna"},
+        {"line", "linha"},
+        {"time", "tempo"},
+        {"LC format", "formato do LC"},
+        {"server index", "índice do servidor"},
+        {"output number", "número da saída"},
+        {"pulse length (hundredths of a second)", "duração do pulso (centésimos de segundo)"},
+        {"PWM channel", "canal PWM"},
+        {"attack value", "valor de ataque"},
+        {"sustain value", "valor de sustentação"},
+        {"attack time (ms)", "tempo de ataque (ms)"},
+        {"decay time (ms)", "tempo de decaimento (ms)"},
+    };
+    if (!InPortuguese()) return what;
+    auto it = portuguese.find(what);
+    return it == portuguese.end() ? what : it->second;
+}
+
+UsageError invalidNumber(const std::string& what, const std::string& text, long long min, long long max)
+{
+    const std::string range = std::to_string(min) + ".." + std::to_string(max);
+    return UsageError(InPortuguese() ? numberName(what) + " inválido: \"" + text + "\" (esperado " + range + ")"
+                                     : "invalid " + what + ": \"" + text + "\" (expected " + range + ")");
+}
+
 std::string needValue(int& i, int argc, char** argv, const std::string& name)
 {
     std::string arg = argv[i];
     auto eq = arg.find('=');
     if (eq != std::string::npos) return arg.substr(eq + 1);
-    if (i + 1 >= argc) throw UsageError("option " + name + " needs a value");
+    if (i + 1 >= argc)
+        throw UsageError(Tr("a opção ", "option ") + name + Tr(" precisa de um valor", " needs a value"));
     return argv[++i];
 }
 
@@ -28,8 +71,7 @@ int ParseInt(const std::string& text, const std::string& what, long long min, lo
     long long v = 0;
     auto res = std::from_chars(text.data(), text.data() + text.size(), v);
     if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size() || v < min || v > max) {
-        throw UsageError("invalid " + what + ": \"" + text + "\" (expected " + std::to_string(min) + ".." +
-                         std::to_string(max) + ")");
+        throw invalidNumber(what, text, min, max);
     }
     return static_cast<int>(v);
 }
@@ -48,8 +90,7 @@ int ParseNumber(const std::string& text, const std::string& what, long long min,
     long long v = 0;
     auto res = std::from_chars(digits.data(), digits.data() + digits.size(), v, base);
     if (digits.empty() || res.ec != std::errc() || res.ptr != digits.data() + digits.size() || v < min || v > max) {
-        throw UsageError("invalid " + what + ": \"" + text + "\" (expected " + std::to_string(min) + ".." +
-                         std::to_string(max) + ")");
+        throw invalidNumber(what, text, min, max);
     }
     return static_cast<int>(v);
 }
@@ -69,7 +110,8 @@ DeviceAddress ParseDeviceAddress(const std::string& text)
         addr.port = ParsePort(text.substr(colon + 1));
     }
     in_addr a{};
-    if (inet_pton(AF_INET, ip.c_str(), &a) != 1) throw UsageError("invalid device address: \"" + text + "\"");
+    if (inet_pton(AF_INET, ip.c_str(), &a) != 1)
+        throw UsageError(Tr("endereço de equipamento inválido: \"", "invalid device address: \"") + text + "\"");
     addr.ip = ip;
     return addr;
 }
@@ -77,17 +119,20 @@ DeviceAddress ParseDeviceAddress(const std::string& text)
 ExtraNetwork ParseNetwork(const std::string& text)
 {
     auto slash = text.find('/');
-    if (slash == std::string::npos) throw UsageError("invalid network \"" + text + "\" (expected ADDRESS/MASK)");
+    if (slash == std::string::npos)
+        throw UsageError(Tr("rede inválida \"", "invalid network \"") + text +
+                         Tr("\" (esperado ENDEREÇO/MÁSCARA)", "\" (expected ADDRESS/MASK)"));
     ExtraNetwork net;
     in_addr a{};
     if (inet_pton(AF_INET, text.substr(0, slash).c_str(), &a) != 1) {
-        throw UsageError("invalid network address: \"" + text + "\"");
+        throw UsageError(Tr("endereço de rede inválido: \"", "invalid network address: \"") + text + "\"");
     }
     net.address = a.s_addr;
     std::string mask = text.substr(slash + 1);
     in_addr m{};
     if (mask.find('.') != std::string::npos) {
-        if (inet_pton(AF_INET, mask.c_str(), &m) != 1) throw UsageError("invalid network mask: \"" + text + "\"");
+        if (inet_pton(AF_INET, mask.c_str(), &m) != 1)
+            throw UsageError(Tr("máscara de rede inválida: \"", "invalid network mask: \"") + text + "\"");
         net.mask = m.s_addr;
     } else {
         int bits = ParseInt(mask, "prefix length", 0, 32);
@@ -100,8 +145,8 @@ ExtraNetwork ParseNetwork(const std::string& text)
 GlobalOptions ParseGlobalOptions(int argc, char** argv, std::vector<std::string>& rest)
 {
     GlobalOptions opts;
-    int i = 1;
-    for (; i < argc; ++i) {
+    rest.clear();
+    for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             opts.help = true;
@@ -127,15 +172,21 @@ GlobalOptions ParseGlobalOptions(int argc, char** argv, std::vector<std::string>
             } else if (f == "csv") {
                 opts.format = OutputFormat::Csv;
             } else {
-                throw UsageError("invalid format \"" + f + "\" (expected table, json or csv)");
+                throw UsageError(Tr("formato inválido \"", "invalid format \"") + f +
+                                 Tr("\" (esperado table, json ou csv)", "\" (expected table, json or csv)"));
             }
-        } else if (startsWith(arg, "-") && arg != "-") {
-            throw UsageError("unknown option " + arg);
-        } else {
+        } else if (arg == "--no-settings") {
+            opts.noSettings = true;
+        } else if (arg == "--progress") {
+            opts.progress = true;
+        } else if (arg == "--") {
+            rest.insert(rest.end(), argv + i + 1, argv + argc);
             break;
+        } else {
+            // The command's words, arguments and own options, in order.
+            rest.push_back(arg);
         }
     }
-    rest.assign(argv + i, argv + argc);
     return opts;
 }
 
@@ -143,7 +194,8 @@ std::optional<std::string> TakeOption(std::vector<std::string>& args, const std:
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == name) {
-            if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
+            if (i + 1 >= args.size())
+                throw UsageError(Tr("a opção ", "option ") + name + Tr(" precisa de um valor", " needs a value"));
             std::string v = args[i + 1];
             args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
             return v;
@@ -171,7 +223,8 @@ bool TakeSwitch(std::vector<std::string>& args, const std::string& name)
 void RejectUnknownOptions(const std::vector<std::string>& args)
 {
     for (const auto& a : args) {
-        if (a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9')) throw UsageError("unknown option " + a);
+        if (a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9'))
+            throw UsageError(Tr("opção desconhecida ", "unknown option ") + a);
     }
 }
 

@@ -32,11 +32,15 @@ struct GlobalOptions {
     std::vector<ExtraNetwork> networks;
     OutputFormat format = OutputFormat::Table;
     std::string settingsFile;  // empty: the console's own ZEDA.ini
+    bool noSettings = false;   // discovery ignores the stored ports and networks
+    bool progress = false;     // progress lines on stderr even when it is no terminal
     bool help = false;
     bool version = false;
 };
 
-// Parses the global options; `rest` receives the command and its arguments.
+// Parses the global options, wherever they stand on the line (after "--"
+// nothing is taken as one); `rest` receives everything else in order: the
+// command, its arguments and its own options.
 GlobalOptions ParseGlobalOptions(int argc, char** argv, std::vector<std::string>& rest);
 
 // A device address "IP" or "IP:PORT" (port 5546 when absent).

@@ -3,14 +3,17 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <iostream>
-#include <optional>
 
 #include "app/ArquivoConfiguracoes.h"
 #include "app/CatalogoConfiguracao.h"
+#include "app/ColunasEquipamento.h"
 #include "cli/Commands.h"
+#include "cli/DeviceFailure.h"
 #include "cli/Explain.h"
+#include "cli/Language.h"
 #include "cli/Output.h"
 #include "cli/Session.h"
 #include "protocol/RegistrosComando.h"
@@ -21,10 +24,32 @@ namespace {
 
 constexpr int FIRST_CONFIG = 1;
 constexpr int LAST_CONFIG = 16;
+// The larger models (ORIM40, PAXEL, TIRSO, Helion) have four more.
+constexpr int LAST_CONFIG_LARGER = 20;
 
 int parseConfigNumber(const std::string& text)
 {
-    return ParseNumber(text, "configuration number", 1, 65535);
+    return ParseNumber(text, "configuration number", FIRST_CONFIG, LAST_CONFIG_LARGER);
+}
+
+int lastConfigOf(int model)
+{
+    return (model == 1 || model == 2 || model == 3 || model == 6) ? LAST_CONFIG : LAST_CONFIG_LARGER;
+}
+
+// A number past the device model's last configuration is refused before
+// anything is written: the device would only answer with a status.
+void checkModelTakes(TConectorVTR1& c, const DeviceAddress& addr, const std::vector<int>& numbers)
+{
+    const int model = c.ModeloEquipamento();
+    const int last = lastConfigOf(model);
+    for (int n : numbers) {
+        if (n > last) {
+            throw UsageError(Format(Tr("%s: o %s tem as configurações 1 a %d; não existe a configuração %d",
+                                       "%s: the %s has configurations 1 to %d; there is no configuration %d"),
+                                    {AddressText(addr), NomeModelo(model), last, n}));
+        }
+    }
 }
 
 std::string caption(int n)
@@ -87,6 +112,7 @@ int runConfigGet(const GlobalOptions& opts, std::vector<std::string>& args)
     if (numbers.empty()) numbers = allConfigs();
 
     auto c = Connect(opts, addr);
+    checkModelTakes(*c, addr, numbers);
     const std::string serial = c->LerNumSerie();
     std::vector<ConfigRead> read;
     int modelo = 0;
@@ -115,11 +141,10 @@ int runConfigGet(const GlobalOptions& opts, std::vector<std::string>& args)
     return 0;
 }
 
-// A value to write, or why it cannot be written.
+// A value to write.
 struct Assignment {
     int number = 0;
-    std::optional<std::uint16_t> value;
-    std::string problem;
+    std::uint16_t value = 0;
 };
 
 // Writes the assignments to one device under one takeover, with the
@@ -135,13 +160,14 @@ bool writeConfigs(const GlobalOptions& opts, const DeviceAddress& addr, const st
         WithServerTakeover(*c, who, [&] {
             for (const auto& a : assignments) {
                 try {
-                    if (!a.value) throw EComunicadorVTR1(a.problem);
-                    c->AlterarConfiguracao(static_cast<std::uint16_t>(a.number), *a.value, flags);
-                    std::cout << Format("%s: alterou config. %d: valor %d (%.04x)",
-                                        {who, a.number, static_cast<int>(*a.value), static_cast<int>(*a.value)})
+                    c->AlterarConfiguracao(static_cast<std::uint16_t>(a.number), a.value, flags);
+                    std::cout << Format(Tr("%s: alterou config. %d: valor %d (%.04x)",
+                                           "%s: changed config. %d: value %d (%.04x)"),
+                                        {who, a.number, static_cast<int>(a.value), static_cast<int>(a.value)})
                               << "\n";
                 } catch (const EComunicadorVTR1& e) {
-                    std::cerr << Format("ERRO %s alterando config. %d: %s", {who, a.number, std::string(e.what())})
+                    std::cerr << Format(Tr("ERRO %s alterando config. %d: %s", "ERROR %s changing config. %d: %s"),
+                                        {who, a.number, RefusalReason(e)})
                               << "\n";
                     ok = false;
                 }
@@ -150,7 +176,9 @@ bool writeConfigs(const GlobalOptions& opts, const DeviceAddress& addr, const st
     } catch (const UsageError&) {
         throw;
     } catch (const std::exception& e) {
-        std::cerr << Format("ERRO %s: %s", {who, std::string(e.what())}) << "\n";
+        std::cerr << Format(Tr("ERRO %s: %s", "ERROR %s: %s"),
+                            {who, who == AddressText(addr) ? FailureReason(opts, addr, e) : RefusalReason(e)})
+                  << "\n";
         ok = false;
     }
     return ok;
@@ -160,11 +188,26 @@ int writeToDevices(const GlobalOptions& opts, const std::vector<DeviceAddress>& 
                    const std::vector<Assignment>& assignments, bool permanent)
 {
     const std::uint16_t flags = permanent ? FLAG_PERMANENTE : FLAG_ATE_REINICIAR;
+    std::vector<int> numbers;
+    for (const auto& a : assignments) {
+        if (a.number > LAST_CONFIG) numbers.push_back(a.number);
+    }
+    if (!numbers.empty()) {
+        // Every device is asked its model before any is changed, so a number
+        // one of them lacks leaves them all as they were.
+        for (const auto& addr : addrs) {
+            try {
+                checkModelTakes(*Connect(opts, addr), addr, numbers);
+            } catch (const EComunicadorVTR1&) {
+                // Not reached: the writing below reports it.
+            }
+        }
+    }
     bool ok = true;
     for (const auto& addr : addrs)
         ok = writeConfigs(opts, addr, assignments, flags) && ok;
     if (ok) return 0;
-    std::cerr << "Houve erros na atualização.\n";
+    std::cerr << Tr("Houve erros na atualização.", "There were errors in the update.") << "\n";
     return 1;
 }
 
@@ -215,8 +258,25 @@ int runConfigSave(const GlobalOptions& opts, std::vector<std::string>& args)
         row.Usar = std::find(marked.begin(), marked.end(), r.number) != marked.end();
     }
     SalvarArquivoConfiguracoes(file, configs);
-    std::cout << Format("%s: configurações salvas em %s", {serial, file}) << "\n";
+    std::cout << Format(Tr("%s: configurações salvas em %s", "%s: configurations saved in %s"), {serial, file}) << "\n";
     return 0;
+}
+
+// Why a configuration file marks nothing: not one at all, or none marked.
+std::string unmarkedFileProblem(const std::string& file)
+{
+    const ArquivoIni ini = ArquivoIni::Carregar(file);
+    if (ini.LinhasSecao(SECAO_CONFIGURACAO).empty()) {
+        return Format(Tr("%s não é um arquivo de configurações: falta a seção [Configuration] com Value1..Value16 e "
+                         "Use1..Use16",
+                         "%s is no configuration file: it lacks the [Configuration] section with Value1..Value16 and "
+                         "Use1..Use16"),
+                      {file});
+    }
+    return Format(Tr("%s não marca nenhuma configuração para alterar: Use1..Use16 são todos 0 ou ausentes "
+                     "(Marque pelo menos uma configuração para alterar.)",
+                     "%s marks no configuration to change: Use1..Use16 are all 0 or missing"),
+                  {file});
 }
 
 int runConfigLoad(const GlobalOptions& opts, std::vector<std::string>& args)
@@ -228,6 +288,9 @@ int runConfigLoad(const GlobalOptions& opts, std::vector<std::string>& args)
     args.pop_back();
     const std::vector<DeviceAddress> addrs = ParseDeviceAddresses(args);
 
+    if (!std::filesystem::is_regular_file(file)) {
+        throw UsageError(Format(Tr("O arquivo \"%s\" não existe.", "The file \"%s\" does not exist."), {file}));
+    }
     const ConfiguracoesArquivo configs = CarregarArquivoConfiguracoes(file);
     std::vector<Assignment> assignments;
     for (int n = FIRST_CONFIG; n <= LAST_CONFIG; ++n) {
@@ -235,19 +298,22 @@ int runConfigLoad(const GlobalOptions& opts, std::vector<std::string>& args)
         if (!row.Usar) continue;
         Assignment a;
         a.number = n;
+        // A marked row without a usable value is a fault of the file: nothing
+        // is written from a file that has one.
         if (!row.Valor) {
-            a.problem = Format("Value%d ausente em %s", {n, file});
-        } else if (*row.Valor < 0 || *row.Valor > 0xFFFF) {
-            a.problem = Format("Value%d fora da faixa 0 a 65535 em %s", {n, file});
-        } else {
-            a.value = static_cast<std::uint16_t>(*row.Valor);
+            throw UsageError(Format(Tr("%s: Use%d=1 marca a configuração %d, mas Value%d falta ou não é um número",
+                                       "%s: Use%d=1 marks configuration %d, but Value%d is missing or not a number"),
+                                    {file, n, n, n}));
         }
+        if (*row.Valor < 0 || *row.Valor > 0xFFFF) {
+            throw UsageError(
+                Format(Tr("%s: Value%d=%d está fora da faixa 0 a 65535", "%s: Value%d=%d is outside 0 to 65535"),
+                       {file, n, static_cast<long long>(*row.Valor)}));
+        }
+        a.value = static_cast<std::uint16_t>(*row.Valor);
         assignments.push_back(a);
     }
-    if (assignments.empty()) {
-        std::cerr << "Marque pelo menos uma configuração para alterar.\n";
-        return 1;
-    }
+    if (assignments.empty()) throw UsageError(unmarkedFileProblem(file));
     return writeToDevices(opts, addrs, assignments, permanent);
 }
 
@@ -256,14 +322,22 @@ int runConfigLoad(const GlobalOptions& opts, std::vector<std::string>& args)
 void RegisterConfigCommands(std::vector<CommandInfo>& out)
 {
     out.push_back({"config get", "config get ADDR [N...] [--explain]",
-                   "read configurations (1..16 when no N is given); --explain breaks each value down", runConfigGet});
+                   Tr("lê configurações (1..16 quando nenhum N é dado); --explain detalha cada valor",
+                      "read configurations (1..16 when no N is given); --explain breaks each value down"),
+                   runConfigGet});
     out.push_back({"config set", "config set ADDR... N=VALUE... [--permanent]",
-                   "change configurations until the device restarts, or permanently", runConfigSet});
+                   Tr("altera configurações até o equipamento reiniciar, ou permanentemente",
+                      "change configurations until the device restarts, or permanently"),
+                   runConfigSet});
     out.push_back({"config save", "config save ADDR FILE [N...]",
-                   "store configurations 1..16 in a configuration file, marking N... (all when none) for loading",
+                   Tr("guarda as configurações 1..16 num arquivo de configurações, marcando N... (todas quando "
+                      "nenhuma) para carregar",
+                      "store configurations 1..16 in a configuration file, marking N... (all when none) for loading"),
                    runConfigSave});
     out.push_back({"config load", "config load ADDR... FILE [--permanent]",
-                   "write the marked configurations of a configuration file", runConfigLoad});
+                   Tr("grava as configurações marcadas de um arquivo de configurações",
+                      "write the marked configurations of a configuration file"),
+                   runConfigLoad});
 }
 
 }  // namespace zeda::cli

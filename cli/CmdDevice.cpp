@@ -7,11 +7,16 @@
 #include "app/FormasTexto.h"
 #include "cli/Commands.h"
 #include "cli/Explain.h"
+#include "cli/Language.h"
 #include "cli/Output.h"
 #include "cli/Session.h"
+#include "support/Format.h"
 
 namespace zeda::cli {
 namespace {
+
+// The ORIM40 has no turnstile report.
+constexpr int MODEL_WITHOUT_TURNSTILE = 4;
 
 std::string bitList(std::uint32_t word, int first, int last)
 {
@@ -106,6 +111,14 @@ int runTurnstile(const GlobalOptions& opts, std::vector<std::string>& args)
     const DeviceAddress addr = ParseDeviceAddress(args[0]);
     const int flags = reset ? ParseNumber(*reset, "reset flags", 0, 0x1F) : 0;
     auto c = Connect(opts, addr);
+    if (c->ModeloEquipamento() == MODEL_WITHOUT_TURNSTILE) {
+        // The session layer answers an empty report for it; that is no report.
+        std::cerr << AddressText(addr) << ": "
+                  << Format(Tr("o %s não tem catraca", "the %s has no turnstile"),
+                            {NomeModelo(MODEL_WITHOUT_TURNSTILE)})
+                  << "\n";
+        return 1;
+    }
     const RelatorioCatraca t = c->LerRelatorioCatraca(static_cast<std::uint16_t>(flags));
     WriteRecords(
         std::cout, opts.format,
@@ -123,7 +136,7 @@ int runRestart(const GlobalOptions& opts, std::vector<std::string>& args)
     if (args.empty()) throw UsageError("usage: restart ADDR...");
     return ForEachDevice(opts, ParseDeviceAddresses(args), [](TConectorVTR1& c, const DeviceAddress& addr) {
         c.ReiniciarEquipamento();
-        std::cout << AddressText(addr) << ": equipamento reiniciado\n";
+        std::cout << AddressText(addr) << ": " << Tr("equipamento reiniciado", "device restarted") << "\n";
     });
 }
 
@@ -132,16 +145,24 @@ int runRestart(const GlobalOptions& opts, std::vector<std::string>& args)
 void RegisterDeviceCommands(std::vector<CommandInfo>& out)
 {
     out.push_back({"info", "info ADDR",
-                   "version, serial number, identity, network settings, model, display kind and operating mode",
+                   Tr("versão, número de série, identificação, rede, modelo, tipo de display e modo de operação",
+                      "version, serial number, identity, network settings, model, display kind and operating mode"),
                    runInfo});
     out.push_back({"status", "status ADDR N [--mask M] [--explain]",
-                   "read status word N (1..4); --explain breaks words 2 and 4 down", runStatus});
-    out.push_back({"sensors", "sensors ADDR", "read the input sensors (0..23) and the outputs (1..8)", runSensors});
+                   Tr("lê a palavra de status N (1..4); --explain detalha as palavras 2 e 4",
+                      "read status word N (1..4); --explain breaks words 2 and 4 down"),
+                   runStatus});
+    out.push_back({"sensors", "sensors ADDR",
+                   Tr("lê os sensores de entrada (0..23) e as saídas (1..8)",
+                      "read the input sensors (0..23) and the outputs (1..8)"),
+                   runSensors});
     out.push_back({"turnstile", "turnstile ADDR [--reset FLAGS]",
-                   "turnstile report; FLAGS clear 1 passages dir. 1, 2 passages dir. 2, 4 and 8 the unauthorised "
-                   "ones, 0x10 the status",
+                   Tr("relatório da catraca; FLAGS zeram 1 passagens sent. 1, 2 passagens sent. 2, 4 e 8 as não "
+                      "autorizadas, 0x10 o status",
+                      "turnstile report; FLAGS clear 1 passages dir. 1, 2 passages dir. 2, 4 and 8 the unauthorised "
+                      "ones, 0x10 the status"),
                    runTurnstile});
-    out.push_back({"restart", "restart ADDR...", "restart the devices", runRestart});
+    out.push_back({"restart", "restart ADDR...", Tr("reinicia os equipamentos", "restart the devices"), runRestart});
 }
 
 }  // namespace zeda::cli

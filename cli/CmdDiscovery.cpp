@@ -7,10 +7,13 @@
 
 #include "app/ColunasEquipamento.h"
 #include "cli/Commands.h"
+#include "cli/Language.h"
 #include "cli/Output.h"
+#include "cli/SearchScope.h"
 #include "cli/Session.h"
 #include "protocol/TComunicadorVTR1.h"
 #include "protocol/TNotificacaoVTR1.h"
+#include "support/Format.h"
 
 namespace zeda::cli {
 namespace {
@@ -53,7 +56,7 @@ Record forTable(const TInfoColetorVTR1& info, Record r)
             f.header = "IP";
             f.text = linha.SubItens[COL_IP - 1];
         }
-        if (f.boolean) f.text = f.text == "true" ? "sim" : "não";
+        if (f.boolean) f.text = Translated(f.text == "true" ? "sim" : "não");
         out.push_back(std::move(f));
     }
     return out;
@@ -75,10 +78,11 @@ bool serialLess(const TInfoColetorVTR1& a, const TInfoColetorVTR1& b)
     return a.Porta < b.Porta;
 }
 
-int runDiscover(const GlobalOptions& opts, std::vector<std::string>& args)
+int runDiscover(const GlobalOptions& given, std::vector<std::string>& args)
 {
     RejectUnknownOptions(args);
-    if (!args.empty()) throw UsageError("discover takes no arguments");
+    if (!args.empty()) throw UsageError(Tr("discover não aceita argumentos", "discover takes no arguments"));
+    const GlobalOptions opts = WithStoredSearch(given);
     TComunicadorVTR1& com = OpenCommunicator(opts);
     std::vector<TInfoColetorVTR1> found;
     try {
@@ -104,7 +108,15 @@ int runDiscover(const GlobalOptions& opts, std::vector<std::string>& args)
     for (const auto& info : found)
         records.push_back(present(opts, info));
     WriteRecords(std::cout, opts.format, records);
-    if (opts.format == OutputFormat::Table) std::cout << found.size() << " equipamento(s)\n";
+    if (opts.format == OutputFormat::Table) {
+        std::cout << Format(Translated("%d equipamento(s)"), {static_cast<int>(found.size())}) << "\n";
+    }
+    if (found.empty()) {
+        // Where it looked, so that the user can tell what to add.
+        std::cerr << Tr("Nenhum equipamento respondeu. Buscado em:", "No device answered. Searched:") << "\n";
+        for (const std::string& line : SearchedPlaces(opts))
+            std::cerr << "  " << line << "\n";
+    }
     return 0;
 }
 
@@ -161,11 +173,15 @@ int secondsOption(std::vector<std::string>& args)
     return s ? ParseInt(*s, "seconds", 1, 86400 * 365) : 0;
 }
 
-int runMonitor(const GlobalOptions& opts, std::vector<std::string>& args)
+int runMonitor(const GlobalOptions& given, std::vector<std::string>& args)
 {
     int seconds = secondsOption(args);
     RejectUnknownOptions(args);
-    if (!args.empty()) throw UsageError("monitor takes no arguments besides --seconds");
+    if (!args.empty()) {
+        throw UsageError(
+            Tr("monitor não aceita argumentos além de --seconds", "monitor takes no arguments besides --seconds"));
+    }
+    const GlobalOptions opts = WithStoredSearch(given);
     InstallStopHandler();
     TComunicadorVTR1& com = OpenCommunicator(opts);
     HandOver<TInfoColetorVTR1> queue;
@@ -242,7 +258,9 @@ int runNotifications(const GlobalOptions& opts, std::vector<std::string>& args)
     // A device sends its notifications to the console that synchronised with
     // it last.
     WithFallbackKey(opts, *conector, [&] { conector->Sincronizar(3, 1); });
-    std::cerr << "Sincronizado com " << TextoEndereco(addr.ip, addr.port) << "; aguardando notificações.\n";
+    const std::string waiting =
+        Tr("Sincronizado com %s; aguardando notificações.", "Synchronised with %s; waiting for notifications.");
+    std::cerr << Format(waiting, {TextoEndereco(addr.ip, addr.port)}) << "\n";
     auto start = std::chrono::steady_clock::now();
     bool headerDone = false;
     while (!StopRequested()) {
@@ -262,11 +280,19 @@ int runNotifications(const GlobalOptions& opts, std::vector<std::string>& args)
 void RegisterDiscoveryCommands(std::vector<CommandInfo>& out)
 {
     out.push_back({"discover", "discover",
-                   "one-shot discovery of every device on the local networks, extra networks and ports", runDiscover});
+                   Tr("descoberta única de todos os equipamentos nas redes locais, nas redes e portas adicionais e "
+                      "nas do arquivo de configurações",
+                      "one-shot discovery of every device on the local networks, the extra networks and ports, and "
+                      "those of the settings file"),
+                   runDiscover});
     out.push_back({"monitor", "monitor [--seconds N]",
-                   "continuous discovery: a line for every report until interrupted or N seconds pass", runMonitor});
+                   Tr("descoberta contínua: uma linha por relato até ser interrompida ou passarem N segundos",
+                      "continuous discovery: a line for every report until interrupted or N seconds pass"),
+                   runMonitor});
     out.push_back({"notifications", "notifications ADDR [--seconds N]",
-                   "synchronise with a device and print each notification it sends", runNotifications});
+                   Tr("sincroniza com um equipamento e mostra cada notificação que ele envia",
+                      "synchronise with a device and print each notification it sends"),
+                   runNotifications});
 }
 
 }  // namespace zeda::cli

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli/Commands.h"
+#include "cli/Language.h"
 #include "cli/Output.h"
 #include "cli/Session.h"
 #include "protocol/RegistrosComando.h"
@@ -29,15 +30,19 @@ std::optional<DataHora> parseDateTime(const std::string& text)
     }
     if (!d.data().ok() || d.hora > 23 || d.minuto > 59 || d.segundo > 59 || d.hora < 0 || d.minuto < 0 ||
         d.segundo < 0) {
-        throw UsageError("invalid date and time: \"" + text + "\"");
+        throw UsageError(Tr("data e hora inválidas: \"", "invalid date and time: \"") + text + "\"");
     }
-    if (d.ano < 2000 || d.ano > 2099) throw UsageError("the devices keep years 2000 to 2099: \"" + text + "\"");
+    if (d.ano < 2000 || d.ano > 2099) {
+        throw UsageError(
+            Tr("os equipamentos guardam os anos 2000 a 2099: \"", "the devices keep years 2000 to 2099: \"") + text +
+            "\"");
+    }
     return d;
 }
 
 std::string clockText(const DataHora& d)
 {
-    return d.zero() ? "ZERADO" : FormatarDataHora(d);
+    return d.zero() ? Translated("ZERADO") : FormatarDataHora(d);
 }
 
 int runClockGet(const GlobalOptions& opts, std::vector<std::string>& args)
@@ -98,15 +103,22 @@ int runClearMessages(const GlobalOptions& opts, std::vector<std::string>& args)
 
 void RegisterDisplayCommands(std::vector<CommandInfo>& out)
 {
-    out.push_back(
-        {"clock get", "clock get ADDR", "read the device's clock (\"ZERADO\" when it is not set)", runClockGet});
+    out.push_back({"clock get", "clock get ADDR",
+                   Tr("lê o relógio do equipamento (\"ZERADO\" quando não está acertado)",
+                      "read the device's clock (\"NOT SET\" when it is not set)"),
+                   runClockGet});
     out.push_back({"clock set", "clock set ADDR... [YYYY-MM-DD HH:MM:SS]",
-                   "set the devices' clocks to the date and time given, or to this computer's", runClockSet});
+                   Tr("acerta o relógio dos equipamentos com a data e hora dadas, ou com as deste computador",
+                      "set the devices' clocks to the date and time given, or to this computer's"),
+                   runClockSet});
     out.push_back({"message", "message ADDR TEXT [--col C] [--line L] [--time T]",
-                   "show TEXT on the display at column C and line L (default 1, 1) for time T (default: until "
-                   "cleared)",
+                   Tr("mostra TEXT no display na coluna C e linha L (padrão 1, 1) pelo tempo T (padrão: até ser "
+                      "limpo)",
+                      "show TEXT on the display at column C and line L (default 1, 1) for time T (default: until "
+                      "cleared)"),
                    runMessage});
-    out.push_back({"clear-messages", "clear-messages ADDR", "clear the display's messages", runClearMessages});
+    out.push_back({"clear-messages", "clear-messages ADDR",
+                   Tr("limpa as mensagens do display", "clear the display's messages"), runClearMessages});
 }
 
 }  // namespace zeda::cli

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "cli/Commands.h"
+#include "app/ColunasEquipamento.h"
+#include "cli/Language.h"
 #include "cli/DirectoryListing.h"
 #include "cli/Output.h"
 #include "cli/Session.h"
@@ -38,7 +40,8 @@ std::unique_ptr<TConectorVTR1> connectFiles(const GlobalOptions& opts, const Dev
     auto c = Connect(opts, addr);
     const int model = c->ModeloEquipamento();
     if (!hasFileSystem(model)) {
-        throw EComunicadorVTR1(Format("the device (model %d) has no file system", {model}));
+        throw EComunicadorVTR1(
+            Format(Tr("o %s não tem sistema de arquivos", "the %s has no file system"), {NomeModelo(model)}));
     }
     return c;
 }
@@ -63,7 +66,7 @@ template <typename Op> void inSession(TConectorVTR1& c, Op op)
 // Shows the transfer's progress and turns Ctrl-C into a cancelled transfer.
 class TransferProgress {
 public:
-    TransferProgress(TConectorVTR1& c, const std::string& caption) : m_line(std::cout, StdoutIsTerminal())
+    TransferProgress(TConectorVTR1& c, const std::string& caption) : m_line(std::cout)
     {
         m_line.Start(caption);
         c.DefinirOnProgresso([this](TConectorVTR1& sender, std::uint32_t done, std::uint32_t total) {
@@ -108,7 +111,7 @@ int runLs(const GlobalOptions& opts, std::vector<std::string>& args)
         records.push_back(std::move(r));
     }
     WriteRecords(std::cout, opts.format, records);
-    if (opts.format == OutputFormat::Table) std::cout << records.size() << " arquivo(s)\n";
+    if (opts.format == OutputFormat::Table) std::cout << records.size() << Tr(" arquivo(s)", " file(s)") << "\n";
     return 0;
 }
 
@@ -128,7 +131,7 @@ int runGet(const GlobalOptions& opts, std::vector<std::string>& args)
     bool cancelled = false;
     try {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) throw UsageError("cannot write \"" + partial + "\"");
+        if (!out) throw UsageError(Tr("não é possível gravar \"", "cannot write \"") + partial + "\"");
         inSession(*c, [&] {
             TransferProgress progress(*c, "  " + remote);
             received = c->ReceberArquivo(out, remote);
@@ -136,7 +139,7 @@ int runGet(const GlobalOptions& opts, std::vector<std::string>& args)
             missing = received == 0 && c->Receptor().Recebeu(VXS_ERRO_ARQUIVO);
         });
         out.close();
-        if (!out) throw EComunicadorVTR1("cannot write \"" + partial + "\"");
+        if (!out) throw UsageError(Tr("não é possível gravar \"", "cannot write \"") + partial + "\"");
     } catch (...) {
         std::remove(partial.c_str());
         throw;
@@ -144,7 +147,9 @@ int runGet(const GlobalOptions& opts, std::vector<std::string>& args)
     if (missing || cancelled) {
         std::remove(partial.c_str());
         std::cerr << AddressText(addr) << ": "
-                  << (missing ? "the device has no file \"" + remote + "\"" : std::string("cancelled")) << "\n";
+                  << (missing ? Tr("o equipamento não tem o arquivo \"", "the device has no file \"") + remote + "\""
+                              : Tr("cancelado", "cancelled"))
+                  << "\n";
         return 1;
     }
     std::filesystem::rename(partial, local);
@@ -162,8 +167,10 @@ int runPut(const GlobalOptions& opts, std::vector<std::string>& args)
     std::ifstream in(local, std::ios::binary);
     std::error_code ec;
     const auto size = std::filesystem::file_size(local, ec);
-    if (!in || ec) throw UsageError("cannot read \"" + local + "\"");
-    if (size > std::numeric_limits<std::uint32_t>::max()) throw UsageError("\"" + local + "\" is too large");
+    if (!in || ec) throw UsageError(Tr("não é possível ler \"", "cannot read \"") + local + "\"");
+    if (size > std::numeric_limits<std::uint32_t>::max()) {
+        throw UsageError("\"" + local + Tr("\" é grande demais", "\" is too large"));
+    }
     auto c = connectFiles(opts, addr);
     bool cancelled = false;
     inSession(*c, [&] {
@@ -172,7 +179,7 @@ int runPut(const GlobalOptions& opts, std::vector<std::string>& args)
         cancelled = progress.Cancelled();
     });
     if (cancelled) {
-        std::cerr << AddressText(addr) << ": cancelled\n";
+        std::cerr << AddressText(addr) << ": " << Tr("cancelado", "cancelled") << "\n";
         return 1;
     }
     std::cout << AddressText(addr) << ": " << local << " -> \"" << remote << "\" (" << size << " bytes)\n";
@@ -185,7 +192,7 @@ int runRm(const GlobalOptions& opts, std::vector<std::string>& args)
     if (args.size() != 2) throw UsageError("usage: files rm ADDR NAME");
     auto c = connectFiles(opts, ParseDeviceAddress(args[0]));
     inSession(*c, [&] { c->ApagArq(args[1]); });
-    std::cout << "Arquivo \"" << args[1] << "\" excluído.\n";
+    std::cout << Format(Tr("Arquivo \"%s\" excluído.", "File \"%s\" deleted."), {args[1]}) << "\n";
     return 0;
 }
 
@@ -214,7 +221,9 @@ int runRebuild(const GlobalOptions& opts, std::vector<std::string>& args)
     } else {
         c->AtuBase();
     }
-    std::cout << AddressText(addr) << ": " << (incremental ? "incremental base update started" : "base update started")
+    std::cout << AddressText(addr) << ": "
+              << (incremental ? Tr("atualização incremental da base iniciada", "incremental base update started")
+                              : Tr("atualização da base iniciada", "base update started"))
               << "\n"
               << std::flush;
     // The device is busy until it announces the end: a command sent before
@@ -223,13 +232,23 @@ int runRebuild(const GlobalOptions& opts, std::vector<std::string>& args)
     while (!StopRequested() && std::chrono::steady_clock::now() < deadline) {
         try {
             c->Receptor().AguardarNotificacao(1u << VXS_FIM_ATUALIZACAO, REBUILD_STEP_MS, "FimAtualizacao");
-            std::cout << AddressText(addr) << ": base update finished\n";
+            std::cout << AddressText(addr) << ": " << Tr("atualização da base concluída", "base update finished")
+                      << "\n";
             return 0;
         } catch (const EComunicadorVTR1&) {
         }
     }
-    std::cerr << AddressText(addr) << ": the device did not announce the end of the base update\n";
+    std::cerr << AddressText(addr) << ": "
+              << Tr("o equipamento não anunciou o fim da atualização da base",
+                    "the device did not announce the end of the base update")
+              << "\n";
     return 1;
+}
+
+std::string lcCounters(TConectorVTR1& c)
+{
+    return Format(Tr("%d templates, %d erros (%d%%)", "%d templates, %d errors (%d%%)"),
+                  {c.TemplatesAceitos(), c.TemplatesRecusados(), c.PercentualLC()});
 }
 
 int runLc(const GlobalOptions& opts, std::vector<std::string>& args)
@@ -242,17 +261,15 @@ int runLc(const GlobalOptions& opts, std::vector<std::string>& args)
     bool finished = false;
     inSession(*c, [&] {
         c->GerarLC(static_cast<std::uint16_t>(lcFormat));
-        std::cout << "Gerando arquivo...\n" << std::flush;
+        // The counters while it runs are progress; the last ones the result.
+        if (ProgressShown()) std::cerr << Tr("Gerando arquivo...", "Generating file...") << "\n" << std::flush;
         while (!StopRequested() && !(finished = c->FimGerarLC(1000))) {
-            std::cout << Format("%d templates, %d erros", {c->TemplatesAceitos(), c->TemplatesRecusados()}) << " ("
-                      << c->PercentualLC() << "%)\n"
-                      << std::flush;
+            if (ProgressShown()) std::cerr << lcCounters(*c) << "\n" << std::flush;
         }
     });
-    std::cout << Format("%d templates, %d erros", {c->TemplatesAceitos(), c->TemplatesRecusados()}) << " ("
-              << c->PercentualLC() << "%)\n";
+    std::cout << lcCounters(*c) << "\n";
     if (!finished) {
-        std::cerr << AddressText(ParseDeviceAddress(args[0])) << ": cancelled\n";
+        std::cerr << AddressText(ParseDeviceAddress(args[0])) << ": " << Tr("cancelado", "cancelled") << "\n";
         return 1;
     }
     return 0;
@@ -263,17 +280,26 @@ int runLc(const GlobalOptions& opts, std::vector<std::string>& args)
 void RegisterFileCommands(std::vector<CommandInfo>& out)
 {
     out.push_back({"files ls", "files ls ADDR",
-                   "list the files of a device with a file system (VT-R3, ORIM40, "
-                   "PAXEL, TIRSO, Helion)",
+                   Tr("lista os arquivos de um equipamento com sistema de arquivos (VT-R3, ORIM40, PAXEL, TIRSO, "
+                      "Helion)",
+                      "list the files of a device with a file system (VT-R3, ORIM40, PAXEL, TIRSO, Helion)"),
                    runLs});
-    out.push_back({"files get", "files get ADDR REMOTE [LOCAL]", "download a file of the device", runGet});
-    out.push_back({"files put", "files put ADDR LOCAL [REMOTE]", "upload a file to the device", runPut});
-    out.push_back({"files rm", "files rm ADDR NAME", "delete a file of the device", runRm});
-    out.push_back({"files mv", "files mv ADDR OLD NEW", "rename a file of the device", runMv});
+    out.push_back({"files get", "files get ADDR REMOTE [LOCAL]",
+                   Tr("baixa um arquivo do equipamento", "download a file of the device"), runGet});
+    out.push_back({"files put", "files put ADDR LOCAL [REMOTE]",
+                   Tr("envia um arquivo ao equipamento", "upload a file to the device"), runPut});
+    out.push_back({"files rm", "files rm ADDR NAME",
+                   Tr("exclui um arquivo do equipamento", "delete a file of the device"), runRm});
+    out.push_back({"files mv", "files mv ADDR OLD NEW",
+                   Tr("renomeia um arquivo do equipamento", "rename a file of the device"), runMv});
     out.push_back({"files rebuild", "files rebuild ADDR [--incremental]",
-                   "rebuild the fingerprint base from the base files uploaded", runRebuild});
+                   Tr("reconstrói a base de digitais a partir dos arquivos de base enviados",
+                      "rebuild the fingerprint base from the base files uploaded"),
+                   runRebuild});
     out.push_back({"files lc", "files lc ADDR [--lc-format 0|1]",
-                   "generate the LC file, showing the template counters until it is done", runLc});
+                   Tr("gera o arquivo LC, mostrando os contadores de templates até terminar",
+                      "generate the LC file, showing the template counters until it is done"),
+                   runLc});
 }
 
 }  // namespace zeda::cli

@@ -9,6 +9,8 @@
 #include "app/FormasTexto.h"
 #include "app/RegistroDriver.h"
 #include "cli/Commands.h"
+#include "cli/Language.h"
+#include "cli/DeviceFailure.h"
 #include "cli/DeviceIdentity.h"
 #include "cli/Session.h"
 #include "protocol/TConectorBootLoader.h"
@@ -46,7 +48,8 @@ int runEnter(const GlobalOptions& opts, std::vector<std::string>& args)
     if (tftpPort) DefinirPortaTFTP(ParsePort(*tftpPort));
     const DeviceIdentity id = IdentifyDevice(opts, r.addr);
     if (id.bootLoader) {
-        std::cout << AddressText(r.addr) << ": " << DescribeDevice(id) << " is already in its boot loader\n";
+        std::cout << AddressText(r.addr) << ": " << DescribeDevice(id)
+                  << Tr(" já está no boot loader", " is already in its boot loader") << "\n";
         return 0;
     }
     // Only these two exact names wait for the TFTP boot loader here, as the
@@ -55,17 +58,18 @@ int runEnter(const GlobalOptions& opts, std::vector<std::string>& args)
     const bool ok = InvocarBootLoader(r.addr.ip, r.addr.port, tftp);
     if (!ok) {
         std::cerr << AddressText(r.addr) << ": "
-                  << "Falha ao invocar o boot loader"
-                  << "\n";
+                  << Tr("Falha ao invocar o boot loader", "Could not invoke the boot loader") << "\n";
         return 1;
     }
-    std::cout << AddressText(r.addr) << ": " << id.serial << ": the boot loader answered\n";
+    std::cout << AddressText(r.addr) << ": " << id.serial << ": "
+              << Tr("o boot loader respondeu", "the boot loader answered") << "\n";
     return 0;
 }
 
 int runLeave(const GlobalOptions& opts, std::vector<std::string>& args)
 {
     const RoutineArgs r = takeRoutineArgs(opts, args, "bootloader leave ADDR [--verbose]");
+    NoteDevice(r.addr);
     OpenCommunicator(opts);
     TConectorVTR1 conector(r.addr.ip, r.addr.port);
     conector.Iniciar();
@@ -82,11 +86,12 @@ int runLeave(const GlobalOptions& opts, std::vector<std::string>& args)
         const std::string versao = conector.LerVersao();
         conector.Finalizar();
         std::cout << AddressText(r.addr) << ": "
-                  << "the application answered: version " + versao << "\n";
+                  << Tr("a aplicação respondeu: versão ", "the application answered: version ") << versao << "\n";
         return 0;
     } catch (const EComunicadorVTR1& e) {
         conector.Finalizar();
-        std::cerr << AddressText(r.addr) << ": the application did not answer: " << e.what() << "\n";
+        std::cerr << AddressText(r.addr) << ": "
+                  << Tr("a aplicação não respondeu: ", "the application did not answer: ") << RefusalReason(e) << "\n";
         return 1;
     }
 }
@@ -99,21 +104,24 @@ int runReset(const GlobalOptions& opts, std::vector<std::string>& args)
     const std::string serial = c->LerNumSerie();
     const ConfigIP rede = WithFallbackKey(opts, *c, [&] { return c->LerConfigIP(); });
     c->Finalizar();
-    std::cout << who << ": " << serial << ": server kept: " << IPParaTexto(rede.IPServidor) << " / "
-              << FormatarMAC(rede.MACServidor) << "\n";
+    std::cout << who << ": " << serial << ": " << Tr("servidor guardado: ", "server kept: ")
+              << IPParaTexto(rede.IPServidor) << " / " << FormatarMAC(rede.MACServidor) << "\n";
 
     AlterarIpServidor(serial, r.addr.ip, r.addr.port, nullptr, false);
     // The full reset waits for the boot loader as the block family does,
     // whatever the model, and goes on when it does not answer.
     const bool bootLoader = InvocarBootLoader(r.addr.ip, r.addr.port, false);
-    std::cout << who << ": the boot loader " << (bootLoader ? "answered" : "did not answer") << "\n";
+    std::cout << who << ": "
+              << (bootLoader ? Tr("o boot loader respondeu", "the boot loader answered")
+                             : Tr("o boot loader não respondeu", "the boot loader did not answer"))
+              << "\n";
     const ResultadoReset reset = ResetarEquipamento(r.addr.ip, r.addr.port, nullptr);
     int code = 0;
     if (reset.Sucesso) {
-        std::cout << who << ": "
-                  << "the application answered: version " + reset.Versao << "\n";
+        std::cout << who << ": " << Tr("a aplicação respondeu: versão ", "the application answered: version ")
+                  << reset.Versao << "\n";
     } else {
-        std::cerr << who << ": Falha ao resetar o equipamento\n";
+        std::cerr << who << ": " << Tr("Falha ao resetar o equipamento", "Could not reset the device") << "\n";
         code = 1;
     }
 
@@ -129,17 +137,18 @@ int runReset(const GlobalOptions& opts, std::vector<std::string>& args)
             WithFallbackKey(opts, *c, [&] { c->AlterarConfiguracaoServidor(serial, servidor, 0); });
             restored = true;
         } catch (const EComunicadorVTR1& e) {
-            lastError = e.what();
+            lastError = RefusalReason(e);
         }
     }
     c->Finalizar();
     // The window ignores a server that could not be put back; a device left
     // without its server stops reporting to it, so the command says so.
     if (!restored) {
-        std::cerr << who << ": the server could not be put back: " << lastError << "\n";
+        std::cerr << who << ": " << Tr("o servidor não pôde ser devolvido: ", "the server could not be put back: ")
+                  << lastError << "\n";
         return 1;
     }
-    std::cout << who << ": server put back\n";
+    std::cout << who << ": " << Tr("servidor devolvido", "server put back") << "\n";
     return code;
 }
 
@@ -149,10 +158,11 @@ int runRestore(const GlobalOptions& opts, std::vector<std::string>& args)
     const DeviceIdentity id = IdentifyDevice(opts, r.addr);
     const bool ipOnly = id.modelName == "ORIM40" || id.modelName == "PAXEL";
     if (!RestaurarConfiguracoes(RESTORE_ATTEMPTS, r.addr.ip, r.addr.port, ipOnly, id.serial)) {
-        std::cerr << AddressText(r.addr) << ": Não foi possível restaurar as configurações.\n";
+        std::cerr << AddressText(r.addr) << ": " << Translated("Não foi possível restaurar as configurações.") << "\n";
         return 1;
     }
-    std::cout << AddressText(r.addr) << ": " << id.serial << ": configurations restored from "
+    std::cout << AddressText(r.addr) << ": " << id.serial << ": "
+              << Tr("configurações restauradas de ", "configurations restored from ")
               << CaminhoArquivoConfigEquipamento(id.serial) << "\n";
     return 0;
 }
@@ -162,14 +172,21 @@ int runRestore(const GlobalOptions& opts, std::vector<std::string>& args)
 void RegisterMaintenanceCommands(std::vector<CommandInfo>& out)
 {
     out.push_back({"bootloader enter", "bootloader enter ADDR [--verbose]",
-                   "make the device restart into its boot loader and wait until the boot loader answers", runEnter});
+                   Tr("faz o equipamento reiniciar no boot loader e espera o boot loader responder",
+                      "make the device restart into its boot loader and wait until the boot loader answers"),
+                   runEnter});
     out.push_back({"bootloader leave", "bootloader leave ADDR [--verbose]",
-                   "make a device in its boot loader start its application", runLeave});
+                   Tr("faz um equipamento no boot loader iniciar a aplicação",
+                      "make a device in its boot loader start its application"),
+                   runLeave});
     out.push_back({"reset", "reset ADDR [--verbose]",
-                   "full reset: through the boot loader back into the application, the server kept and put back",
+                   Tr("reset completo: pelo boot loader de volta à aplicação, com o servidor guardado e devolvido",
+                      "full reset: through the boot loader back into the application, the server kept and put back"),
                    runReset});
     out.push_back({"restore", "restore ADDR [--verbose]",
-                   "restore the configurations saved by the last firmware update (ZEDAcfg file)", runRestore});
+                   Tr("restaura as configurações salvas pela última atualização de firmware (arquivo ZEDAcfg)",
+                      "restore the configurations saved by the last firmware update (ZEDAcfg file)"),
+                   runRestore});
 }
 
 }  // namespace zeda::cli

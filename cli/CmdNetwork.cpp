@@ -6,6 +6,8 @@
 
 #include "app/FormasTexto.h"
 #include "cli/Commands.h"
+#include "cli/Language.h"
+#include "cli/DeviceFailure.h"
 #include "cli/Session.h"
 #include "protocol/wire/Cipher.h"
 
@@ -15,7 +17,7 @@ namespace {
 Ipv4 parseIp(const std::string& text, const std::string& what)
 {
     Ipv4 ip = 0;
-    if (!TextoParaIP(text, ip)) throw UsageError("invalid " + what + ": \"" + text + "\"");
+    if (!TextoParaIP(text, ip)) throw UsageError(what + Tr(" inválido: \"", " is invalid: \"") + text + "\"");
     return ip;
 }
 
@@ -24,12 +26,12 @@ Ipv4 parseIp(const std::string& text, const std::string& what)
 void checkTarget(const std::string& target)
 {
     const std::size_t first = target.find('/');
-    parseIp(target.substr(0, first), "IP address");
+    parseIp(target.substr(0, first), Tr("endereço IP", "IP address"));
     if (first == std::string::npos) return;
     const std::size_t second = target.find('/', first + 1);
     const std::string mask =
         target.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-    if (!mask.empty()) parseIp(mask, "network mask");
+    if (!mask.empty()) parseIp(mask, Tr("máscara de rede", "network mask"));
     if (second == std::string::npos) return;
     const std::string gateway = target.substr(second + 1);
     if (!gateway.empty() && gateway != "#") parseIp(gateway, "gateway");
@@ -47,7 +49,9 @@ int runSetIp(const GlobalOptions& opts, std::vector<std::string>& args)
     // The connector now points at the new address: read the serial back there.
     const std::string again = c->LerNumSerie();
     if (again != serial) {
-        throw EComunicadorVTR1("O equipamento no novo endereço tem outro número de série: " + again);
+        throw EComunicadorVTR1(Tr("O equipamento no novo endereço tem outro número de série: ",
+                                  "The device at the new address has another serial number: ") +
+                               again);
     }
     std::cout << serial << ": " << addr.ip << " -> " << c->IP() << "\n";
     return 0;
@@ -67,7 +71,10 @@ Mac parseMac(const std::string& text)
         const char ch = text[i];
         ok = (i % 3 == 2) ? (ch == ':' || ch == '-') : std::isxdigit(static_cast<unsigned char>(ch)) != 0;
     }
-    if (!ok) throw UsageError("invalid MAC address: \"" + text + "\" (expected six hexadecimal pairs)");
+    if (!ok) {
+        throw UsageError(Tr("endereço MAC inválido: \"", "invalid MAC address: \"") + text +
+                         Tr("\" (esperados seis pares hexadecimais)", "\" (expected six hexadecimal pairs)"));
+    }
     return LerMAC(text);
 }
 
@@ -78,7 +85,7 @@ int runServerSet(const GlobalOptions& opts, std::vector<std::string>& args)
     if (args.size() != 2 && args.size() != 3) throw UsageError("usage: server set ADDR IP [MAC] [--index I]");
     const DeviceAddress addr = ParseDeviceAddress(args[0]);
     TInfoIP info;
-    info.IP = parseIp(args[1], "server address");
+    info.IP = parseIp(args[1], Tr("endereço do servidor", "server address"));
     // No MAC: all zero, the device finds the server's MAC itself.
     if (args.size() == 3) info.MAC = parseMac(args[2]);
     auto c = Connect(opts, addr);
@@ -113,7 +120,7 @@ void changeKey(TConectorVTR1& c, const Chave& key)
         }
         c.ConfirmarChave();
     } catch (const EComunicadorVTR1& e) {
-        throw EComunicadorVTR1(std::string("Erro ao tentar alterar chave: NÃO foi trocada: ") + e.what());
+        throw EComunicadorVTR1(Translated("Erro ao tentar alterar chave: NÃO foi trocada: ") + RefusalReason(e));
     }
 }
 
@@ -140,14 +147,24 @@ int runKeyClear(const GlobalOptions& opts, std::vector<std::string>& args)
 void RegisterNetworkCommands(std::vector<CommandInfo>& out)
 {
     out.push_back({"set-ip", "set-ip ADDR IP[/MASK[/GATEWAY]]",
-                   "change the device's IP address, network mask and gateway (GATEWAY \"#\": none)", runSetIp});
+                   Tr("altera o endereço IP, a máscara de rede e o gateway do equipamento (GATEWAY \"#\": nenhum)",
+                      "change the device's IP address, network mask and gateway (GATEWAY \"#\": none)"),
+                   runSetIp});
     out.push_back({"server set", "server set ADDR IP [MAC] [--index I]",
-                   "set server entry I (0..2, default 0); without MAC the device finds it", runServerSet});
-    out.push_back({"server clear", "server clear ADDR [--index I]", "clear server entry I (firmware 1.00.27 on)",
-                   runServerClear});
+                   Tr("define a entrada de servidor I (0..2, padrão 0); sem MAC o equipamento o descobre",
+                      "set server entry I (0..2, default 0); without MAC the device finds it"),
+                   runServerSet});
+    out.push_back(
+        {"server clear", "server clear ADDR [--index I]",
+         Tr("apaga a entrada de servidor I (firmware 1.00.27 em diante)", "clear server entry I (firmware 1.00.27 on)"),
+         runServerClear});
     out.push_back({"key set", "key set ADDR PASSWORD",
-                   "protect the device with the key derived from PASSWORD (--password: its current one)", runKeySet});
-    out.push_back({"key clear", "key clear ADDR", "give the device back the default key (--password: its current one)",
+                   Tr("protege o equipamento com a chave derivada de PASSWORD (--password: a senha atual)",
+                      "protect the device with the key derived from PASSWORD (--password: its current one)"),
+                   runKeySet});
+    out.push_back({"key clear", "key clear ADDR",
+                   Tr("devolve ao equipamento a chave padrão (--password: a senha atual)",
+                      "give the device back the default key (--password: its current one)"),
                    runKeyClear});
 }
 

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/Commands.h"
+#include "cli/Language.h"
 #include "cli/Output.h"
 #include "cli/Session.h"
 #include "protocol/RegistrosComando.h"
@@ -15,7 +16,8 @@ int runRelay(const GlobalOptions& opts, std::vector<std::string>& args)
     RejectUnknownOptions(args);
     if (args.size() < 3) throw UsageError("usage: relay ADDR DEVICE on|off|pulse HUNDREDTHS");
     const DeviceAddress addr = ParseDeviceAddress(args[0]);
-    const auto device = static_cast<std::uint8_t>(ParseNumber(args[1], "device number", 0, 255));
+    // The devices drive outputs 1 to 16 (LEDs, backlight, buzzer, relays).
+    const auto device = static_cast<std::uint8_t>(ParseNumber(args[1], "output number", 1, 16));
     const std::string& action = args[2];
     bool on = true;
     std::uint16_t time = 0;
@@ -74,11 +76,17 @@ int runPwmSet(const GlobalOptions& opts, std::vector<std::string>& args)
 void RegisterOutputCommands(std::vector<CommandInfo>& out)
 {
     out.push_back({"relay", "relay ADDR DEVICE on|off|pulse HUNDREDTHS",
-                   "switch an output on or off, or give it one pulse of HUNDREDTHS of a second", runRelay});
+                   Tr("liga ou desliga uma saída (1..16), ou dá a ela um pulso de HUNDREDTHS centésimos de segundo",
+                      "switch an output (1..16) on or off, or give it one pulse of HUNDREDTHS of a second"),
+                   runRelay});
     out.push_back({"pwm get", "pwm get ADDR CHANNEL",
-                   "read a PWM channel (0 solenoid 1, 1 solenoid 2, 2 device 7, 3 device 8)", runPwmGet});
-    out.push_back({"pwm set", "pwm set ADDR CHANNEL ATTACK SUSTAIN ATTACK_MS DECAY_MS",
-                   "change a PWM channel until the device restarts", runPwmSet});
+                   Tr("lê um canal PWM (0 solenoide 1, 1 solenoide 2, 2 dispositivo 7, 3 dispositivo 8)",
+                      "read a PWM channel (0 solenoid 1, 1 solenoid 2, 2 device 7, 3 device 8)"),
+                   runPwmGet});
+    out.push_back(
+        {"pwm set", "pwm set ADDR CHANNEL ATTACK SUSTAIN ATTACK_MS DECAY_MS",
+         Tr("altera um canal PWM até o equipamento reiniciar", "change a PWM channel until the device restarts"),
+         runPwmSet});
 }
 
 }  // namespace zeda::cli

@@ -8,7 +8,10 @@
 
 #include "app/ConfiguracaoZEDA.h"
 #include "cli/Commands.h"
+#include "support/Format.h"
+#include "cli/Language.h"
 #include "cli/Output.h"
+#include "cli/SearchScope.h"
 #include "protocol/wire/Codec.h"
 
 namespace zeda::cli {
@@ -16,7 +19,7 @@ namespace {
 
 std::string settingsPath(const GlobalOptions& opts)
 {
-    return opts.settingsFile.empty() ? CaminhoConfigZEDA() : opts.settingsFile;
+    return SettingsPath(opts);
 }
 
 Record networkRecord(const TConfiguracaoRede& r)
@@ -34,7 +37,7 @@ Record deviceRecord(const TConfiguracaoVTR1& d)
 int runShow(const GlobalOptions& opts, std::vector<std::string>& args)
 {
     RejectUnknownOptions(args);
-    if (!args.empty()) throw UsageError("settings show takes no arguments");
+    if (!args.empty()) throw UsageError(Tr("settings show não aceita argumentos", "settings show takes no arguments"));
     const std::string path = settingsPath(opts);
     const TConfiguracaoGeralZEDA geral = CarregarConfiguracaoGeral(path);
     std::vector<Record> networks, devices;
@@ -62,9 +65,9 @@ int runShow(const GlobalOptions& opts, std::vector<std::string>& args)
         break;
     case OutputFormat::Table:
         WriteNameValueLines(std::cout, general);
-        std::cout << "\nRedes adicionais: " << networks.size() << "\n";
+        std::cout << "\n" << Tr("Redes adicionais: ", "Further networks: ") << networks.size() << "\n";
         WriteRecords(std::cout, opts.format, networks);
-        std::cout << "\nEquipamentos: " << devices.size() << "\n";
+        std::cout << "\n" << Tr("Equipamentos: ", "Devices: ") << devices.size() << "\n";
         WriteRecords(std::cout, opts.format, devices);
         break;
     }
@@ -79,15 +82,15 @@ int runAddDevice(const GlobalOptions& opts, std::vector<std::string>& args)
     const std::size_t colon = address.find(':');
     const std::string ip = address.substr(0, colon);
     Ipv4 numeric = 0;
-    if (!TextoParaIP(ip, numeric)) throw UsageError("Informe um IP válido.");
+    if (!TextoParaIP(ip, numeric)) throw UsageError(Translated("Informe um IP válido."));
     NumSerie serie{};
-    if (!TextoParaSerie(args[1], serie)) throw UsageError("Informe um número de série válido.");
+    if (!TextoParaSerie(args[1], serie)) throw UsageError(Translated("Informe um número de série válido."));
     std::uint16_t port = PORTA_COMANDOS;
     if (colon != std::string::npos) {
         try {
             port = static_cast<std::uint16_t>(ParseInt(address.substr(colon + 1), "port", 0, 65535));
         } catch (const UsageError&) {
-            throw UsageError("Informe uma porta válida (inteiro entre 0 e 65535)");
+            throw UsageError(Translated("Informe uma porta válida (inteiro entre 0 e 65535)"));
         }
     }
     const std::string path = settingsPath(opts);
@@ -116,7 +119,8 @@ int runRemoveDevice(const GlobalOptions& opts, std::vector<std::string>& args)
     if (TextoParaSerie(key, serie)) key = SerieParaTexto(serie);
     const std::string path = settingsPath(opts);
     if (!BuscarConfigPorNumSerie(CarregarConfigsVTR1(path), key)) {
-        std::cerr << "zeda-cli: no device " << key << " in " << path << "\n";
+        std::cerr << "zeda-cli: " << Format(Tr("nenhum equipamento %s em %s", "no device %s in %s"), {key, path})
+                  << "\n";
         return 1;
     }
     ApagarConfigVTR1(key, path);
@@ -147,7 +151,7 @@ int runNetworksAdd(const GlobalOptions& opts, std::vector<std::string>& args)
     const auto [address, mask] = splitNetwork(args[0]);
     TConfiguracaoRede rede;
     const VereditoRede veredito = ValidarRede(address, mask, &rede);
-    if (veredito != VereditoRede::Valida) throw UsageError(std::string(MensagemVeredito(veredito)));
+    if (veredito != VereditoRede::Valida) throw UsageError(Translated(std::string(MensagemVeredito(veredito))));
     const std::string path = settingsPath(opts);
     TConfiguracaoGeralZEDA geral = CarregarConfiguracaoGeral(path);
     if (std::find(geral.Redes.begin(), geral.Redes.end(), rede) == geral.Redes.end()) geral.Redes.push_back(rede);
@@ -161,13 +165,14 @@ int runNetworksRemove(const GlobalOptions& opts, std::vector<std::string>& args)
     RejectUnknownOptions(args);
     if (args.size() != 1) throw UsageError("usage: settings networks remove ADDRESS");
     Ipv4 ip = 0;
-    if (!TextoParaIP(args[0], ip)) throw UsageError(std::string(MSG_ENDERECO_REDE_INVALIDO));
+    if (!TextoParaIP(args[0], ip)) throw UsageError(Translated(std::string(MSG_ENDERECO_REDE_INVALIDO)));
     const std::string path = settingsPath(opts);
     TConfiguracaoGeralZEDA geral = CarregarConfiguracaoGeral(path);
     const auto before = geral.Redes.size();
     std::erase_if(geral.Redes, [&](const TConfiguracaoRede& r) { return r.Endereco == IPParaTexto(ip); });
     if (geral.Redes.size() == before) {
-        std::cerr << "zeda-cli: no network " << IPParaTexto(ip) << " in " << path << "\n";
+        std::cerr << "zeda-cli: " << Format(Tr("nenhuma rede %s em %s", "no network %s in %s"), {IPParaTexto(ip), path})
+                  << "\n";
         return 1;
     }
     SalvarConfiguracaoGeral(geral, path);
@@ -179,7 +184,7 @@ int runPorts(const GlobalOptions& opts, std::vector<std::string>& args)
     RejectUnknownOptions(args);
     if (args.size() != 1) throw UsageError("usage: settings ports PORT,PORT,... (\"\" for none)");
     const ListaPortas lista = LerListaPortas(args[0]);
-    if (!lista.Valida) throw UsageError(std::string(MSG_PORTAS_INVALIDAS));
+    if (!lista.Valida) throw UsageError(Translated(std::string(MSG_PORTAS_INVALIDAS)));
     const std::string path = settingsPath(opts);
     TConfiguracaoGeralZEDA geral = CarregarConfiguracaoGeral(path);
     geral.Portas = lista.Portas;
@@ -192,18 +197,26 @@ int runPorts(const GlobalOptions& opts, std::vector<std::string>& args)
 
 void RegisterSettingsCommands(std::vector<CommandInfo>& out)
 {
-    out.push_back(
-        {"settings show", "settings show", "the settings file: firmware file, ports, networks, devices", runShow});
+    out.push_back({"settings show", "settings show",
+                   Tr("o arquivo de configurações: arquivo de firmware, portas, redes, equipamentos",
+                      "the settings file: firmware file, ports, networks, devices"),
+                   runShow});
     out.push_back({"settings add-device", "settings add-device IP[:PORT] SERIAL",
-                   "store a device queried directly at every reload", runAddDevice});
-    out.push_back(
-        {"settings remove-device", "settings remove-device SERIAL", "forget a stored device", runRemoveDevice});
+                   Tr("guarda um equipamento consultado diretamente a cada recarga",
+                      "store a device queried directly at every reload"),
+                   runAddDevice});
+    out.push_back({"settings remove-device", "settings remove-device SERIAL",
+                   Tr("esquece um equipamento guardado", "forget a stored device"), runRemoveDevice});
     out.push_back({"settings networks add", "settings networks add ADDRESS/MASK",
-                   "search a further network (mask dotted or as a prefix length)", runNetworksAdd});
-    out.push_back({"settings networks remove", "settings networks remove ADDRESS", "stop searching a network",
-                   runNetworksRemove});
+                   Tr("busca numa rede adicional (máscara com pontos ou como comprimento de prefixo)",
+                      "search a further network (mask dotted or as a prefix length)"),
+                   runNetworksAdd});
+    out.push_back({"settings networks remove", "settings networks remove ADDRESS",
+                   Tr("deixa de buscar numa rede", "stop searching a network"), runNetworksRemove});
     out.push_back({"settings ports", "settings ports PORT,PORT,...",
-                   "the further UDP ports searched besides 5546 (\"\" for none)", runPorts});
+                   Tr("as portas UDP buscadas além da 5546 (\"\" para nenhuma)",
+                      "the further UDP ports searched besides 5546 (\"\" for none)"),
+                   runPorts});
 }
 
 }  // namespace zeda::cli

@@ -13,6 +13,7 @@ DeviceIdentity IdentifyDevice(const GlobalOptions& opts, const DeviceAddress& ad
 {
     // Not Connect: its password check synchronises, which a boot loader never
     // answers, and the clear commands below need no key.
+    NoteDevice(addr);
     OpenCommunicator(opts);
     auto c = std::make_unique<TConectorVTR1>(addr.ip, addr.port);
     if (opts.timeoutMs > 0) c->DefinirTimeout(opts.timeoutMs);

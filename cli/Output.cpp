@@ -1,5 +1,7 @@
 #include "cli/Output.h"
 
+#include "cli/Language.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -108,11 +110,14 @@ std::size_t DisplayWidth(const std::string& text)
 
 void WriteNameValueLines(std::ostream& out, const Record& record)
 {
+    std::vector<std::string> headers;
     std::size_t width = 0;
-    for (const auto& f : record)
-        width = std::max(width, DisplayWidth(f.header));
-    for (const auto& f : record)
-        out << f.header << ":" << std::string(width + 2 - DisplayWidth(f.header), ' ') << f.text << "\n";
+    for (const auto& f : record) {
+        headers.push_back(Translated(f.header));
+        width = std::max(width, DisplayWidth(headers.back()));
+    }
+    for (std::size_t i = 0; i < record.size(); ++i)
+        out << headers[i] << ":" << std::string(width + 2 - DisplayWidth(headers[i]), ' ') << record[i].text << "\n";
 }
 
 std::string JsonArray(const std::vector<Record>& records)
@@ -142,9 +147,12 @@ void WriteRecords(std::ostream& out, OutputFormat format, const std::vector<Reco
         }
         return;
     }
+    std::vector<std::string> headers;
+    for (const auto& f : first)
+        headers.push_back(Translated(f.header));
     std::vector<std::size_t> widths(first.size(), 0);
     for (std::size_t i = 0; i < first.size(); ++i)
-        widths[i] = DisplayWidth(first[i].header);
+        widths[i] = DisplayWidth(headers[i]);
     for (const auto& r : records) {
         for (std::size_t i = 0; i < r.size() && i < widths.size(); ++i) {
             widths[i] = std::max(widths[i], DisplayWidth(r[i].text));
@@ -159,7 +167,7 @@ void WriteRecords(std::ostream& out, OutputFormat format, const std::vector<Reco
         }
         out << text << "\n";
     };
-    line([&](std::size_t i) { return first[i].header; });
+    line([&](std::size_t i) { return headers[i]; });
     for (const auto& r : records)
         line([&](std::size_t i) { return i < r.size() ? r[i].text : std::string(); });
 }

@@ -13,7 +13,7 @@ namespace zeda::cli {
 
 struct Field {
     std::string key;     // JSON key and CSV header
-    std::string header;  // table header
+    std::string header;  // table header, in Portuguese: written through Translated
     std::string text;
     bool number = false;  // written without quotes in JSON
     bool boolean = false;

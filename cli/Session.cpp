@@ -8,14 +8,18 @@
 
 #include "app/RegistroDriver.h"
 #include "app/TomadaServidor.h"
+#include "cli/DeviceFailure.h"
+#include "cli/Language.h"
 #include "protocol/Erros.h"
 #include "protocol/TComunicadorVTR1.h"
 #include "protocol/wire/Cipher.h"
+#include "support/Format.h"
 
 namespace zeda::cli {
 namespace {
 
 std::atomic<bool> g_stop{false};
+std::optional<DeviceAddress> g_lastDevice;
 
 extern "C" void onStopSignal(int)
 {
@@ -78,8 +82,19 @@ void CheckPassword(const GlobalOptions& opts)
     if (opts.passwordGiven) (void)PasswordKey(opts.password);
 }
 
+void NoteDevice(const DeviceAddress& addr)
+{
+    g_lastDevice = addr;
+}
+
+std::optional<DeviceAddress> LastDevice()
+{
+    return g_lastDevice;
+}
+
 std::unique_ptr<TConectorVTR1> Connect(const GlobalOptions& opts, const DeviceAddress& addr)
 {
+    NoteDevice(addr);
     OpenCommunicator(opts);
     auto conector = std::make_unique<TConectorVTR1>(addr.ip, addr.port);
     if (opts.timeoutMs > 0) conector->DefinirTimeout(opts.timeoutMs);
@@ -129,7 +144,7 @@ int ForEachDevice(const GlobalOptions& opts, const std::vector<DeviceAddress>& a
         } catch (const UsageError&) {
             throw;
         } catch (const std::exception& e) {
-            std::cerr << AddressText(addr) << ": " << e.what() << "\n";
+            std::cerr << DescribeFailure(opts, addr, e) << "\n";
             code = 1;
         }
     }
@@ -144,8 +159,11 @@ void WithServerTakeover(TConectorVTR1& conector, const std::string& serial, cons
         tomada.Executar(op);
     } catch (...) {
         if (!tomada.FalhaRestauracao().empty()) {
-            std::cerr << "zeda-cli: the former server of " << serial
-                      << " could not be given back: " << tomada.FalhaRestauracao() << "\n";
+            std::cerr << "zeda-cli: "
+                      << Format(Tr("o servidor anterior de %s não pôde ser devolvido: %s",
+                                   "the former server of %s could not be given back: %s"),
+                                {serial, tomada.FalhaRestauracao()})
+                      << "\n";
         }
         throw;
     }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ void CheckPassword(const GlobalOptions& opts);
 // operation afterwards runs once under the right key.
 std::unique_ptr<TConectorVTR1> Connect(const GlobalOptions& opts, const DeviceAddress& addr);
 
+// The device this run contacted last (Connect notes it), so that a failure
+// that reaches the end of a command can name it.
+void NoteDevice(const DeviceAddress& addr);
+std::optional<DeviceAddress> LastDevice();
+
 // Gives the connector the key derived from the options' password.
 void InstallPasswordKey(const GlobalOptions& opts, TConectorVTR1& conector);
 
@@ -65,7 +71,8 @@ std::string ModeName(int index);
 using DeviceOperation = std::function<void(TConectorVTR1& conector, const DeviceAddress& addr)>;
 
 // Connects to each device in turn and runs `op`; a failure is written to
-// stderr as "ADDR: message" and the next device follows. Returns the exit
+// stderr as "ADDR: what went wrong" (DescribeFailure) and the next device
+// follows. Returns the exit
 // code: 0 when every device succeeded, else 1.
 int ForEachDevice(const GlobalOptions& opts, const std::vector<DeviceAddress>& addrs, const DeviceOperation& op);
 

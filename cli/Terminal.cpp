@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +15,13 @@ namespace zeda::cli {
 namespace {
 
 constexpr int BAR_WIDTH = 30;
+
+std::atomic<bool> g_progressLines{false};
+
+bool stderrIsTerminal()
+{
+    return isatty(STDERR_FILENO) == 1;
+}
 
 std::string lower(std::string s)
 {
@@ -60,13 +68,27 @@ bool AskYesNo(const std::string& question)
     return answer == "s" || answer == "sim" || answer == "y" || answer == "yes";
 }
 
+void SetProgressLinesWanted(bool wanted)
+{
+    g_progressLines.store(wanted);
+}
+
+bool ProgressShown()
+{
+    return stderrIsTerminal() || g_progressLines.load();
+}
+
 int Percent(std::uint64_t done, std::uint64_t total)
 {
     if (total == 0) return 0;
     return static_cast<int>(std::min<std::uint64_t>(done, total) * 100 / total);
 }
 
-ProgressLine::ProgressLine(std::ostream& out, bool terminal) : m_out(out), m_terminal(terminal)
+ProgressLine::ProgressLine(std::ostream& lines) : m_out(lines), m_terminal(stderrIsTerminal()), m_shown(ProgressShown())
+{
+}
+
+ProgressLine::ProgressLine(std::ostream& lines, bool) : ProgressLine(lines)
 {
 }
 
@@ -111,6 +133,8 @@ void ProgressLine::Say(const std::string& line)
 
 void ProgressLine::drawLocked()
 {
+    if (!m_shown) return;
+    std::ostream& bar = std::cerr;
     const int percent = Percent(m_done, m_total);
     if (m_terminal) {
         // Redrawing is cheap, but a block path reports thousands of times a
@@ -118,22 +142,22 @@ void ProgressLine::drawLocked()
         if (percent == m_lastShown) return;
         m_lastShown = percent;
         const int filled = percent * BAR_WIDTH / 100;
-        m_out << "\r" << m_caption << " [" << std::string(static_cast<std::size_t>(filled), '#')
-              << std::string(static_cast<std::size_t>(BAR_WIDTH - filled), '.') << "] " << percent << "% (" << m_done
-              << "/" << m_total << ")" << std::flush;
+        bar << "\r" << m_caption << " [" << std::string(static_cast<std::size_t>(filled), '#')
+            << std::string(static_cast<std::size_t>(BAR_WIDTH - filled), '.') << "] " << percent << "% (" << m_done
+            << "/" << m_total << ")" << std::flush;
         m_lineOpen = true;
         return;
     }
     const int tenth = percent / 10;
     if (tenth == m_lastShown) return;
     m_lastShown = tenth;
-    m_out << m_caption << ": " << m_done << "/" << m_total << " (" << percent << "%)\n" << std::flush;
+    bar << m_caption << ": " << m_done << "/" << m_total << " (" << percent << "%)\n" << std::flush;
 }
 
 void ProgressLine::endLineLocked()
 {
     if (!m_lineOpen) return;
-    m_out << "\n" << std::flush;
+    std::cerr << "\n" << std::flush;
     m_lineOpen = false;
 }
 

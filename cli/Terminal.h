@@ -1,8 +1,10 @@
 #pragma once
 
-// What the long-running commands of zeda-cli show while they work: a progress
-// bar redrawn in place on a terminal, or a plain line at every tenth of the
-// way otherwise, and the yes/no questions put to the user on the terminal.
+// What the long-running commands of zeda-cli show while they work, and the
+// yes/no questions put to the user on the terminal. Progress goes to stderr,
+// apart from the results on stdout: a bar redrawn in place when stderr is a
+// terminal, a plain line at every tenth of the way when --progress asks for
+// it, nothing otherwise (a pipe or a log gets the results alone).
 //
 // Threads: a ProgressLine may be updated from any thread (the firmware
 // transfer reports from the communicator's listener thread) and serialises
@@ -19,6 +21,11 @@ namespace zeda::cli {
 bool StdinIsTerminal();
 bool StdoutIsTerminal();
 
+// --progress: plain progress lines on stderr when it is no terminal.
+void SetProgressLinesWanted(bool wanted);
+// Whether progress is shown at all (stderr a terminal, or --progress).
+bool ProgressShown();
+
 // Asks `question` on the terminal and reads the answer: "s", "sim", "y" or
 // "yes" (any case) is yes, anything else no. A Ctrl-C while waiting, or the
 // end of input, answers no.
@@ -26,8 +33,11 @@ bool AskYesNo(const std::string& question);
 
 class ProgressLine {
 public:
-    // `terminal`: redraw one line in place; else write a line at every tenth.
-    ProgressLine(std::ostream& out, bool terminal);
+    // `lines` receives the whole lines said between the bars (step lines).
+    explicit ProgressLine(std::ostream& lines);
+    // The former form: whether stdout is a terminal no longer decides
+    // anything, since the bar's place follows stderr and --progress.
+    ProgressLine(std::ostream& lines, bool stdoutIsTerminal);
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
@@ -48,7 +58,8 @@ private:
 
     std::mutex m_lock;
     std::ostream& m_out;
-    const bool m_terminal;
+    const bool m_terminal;  // the bar is redrawn in place on stderr
+    const bool m_shown;     // the bar is drawn at all
     std::string m_caption;
     std::uint64_t m_done = 0;
     std::uint64_t m_total = 0;

@@ -75,6 +75,16 @@ std::string UniqueTempFile(const std::string& prefix)
     return path;
 }
 
+// zeda-cli writes the system's own (Portuguese) texts when the locale asks
+// for Portuguese; the tests check those texts, so every run they start asks
+// for them unless it sets its own locale.
+[[maybe_unused]] const bool kCliInPortuguese = [] {
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    setenv("LANG", "pt_BR.UTF-8", 1);
+    return true;
+}();
+
 std::string CliPath() { return ZEDA_CLI_PATH; }
 std::string DevsimPath() { return ZEDA_DEVSIM_PATH; }
 

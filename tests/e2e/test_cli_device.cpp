@@ -96,13 +96,11 @@ TEST_F(CliDeviceTest, ConfigurationsChangeUntilRestartOrPermanentlyAndTheServerC
     ASSERT_EQ(restart.exitCode, 0) << restart.err;
     EXPECT_EQ(ReadConfigs("10.250.1.1", {"3", "5"}), (std::map<int, int>{{3, 8}, {5, 12}}));
 
-    // A refused configuration is reported, the others are written, and the
-    // server is given back after the failure too.
+    // A configuration no model has is refused before anything is written.
     CommandResult partly = Cli({"config", "set", "10.250.1.1", "40=1", "3=9"});
-    EXPECT_EQ(partly.exitCode, 1);
-    EXPECT_NE(partly.err.find("ERRO 1:0:0:1 alterando config. 40: "), std::string::npos) << partly.err;
-    EXPECT_NE(partly.err.find("Houve erros na atualização."), std::string::npos) << partly.err;
-    EXPECT_EQ(ReadConfigs("10.250.1.1", {"3"}), (std::map<int, int>{{3, 9}}));
+    EXPECT_EQ(partly.exitCode, 2);
+    EXPECT_NE(partly.err.find("\"40\""), std::string::npos) << partly.err;
+    EXPECT_EQ(ReadConfigs("10.250.1.1", {"3"}), (std::map<int, int>{{3, 8}}));
     EXPECT_NE(fleet.Control("show 10.250.1.1 net").find(kServerShown), std::string::npos);
 
     // The breakdown of the catalogue.
@@ -165,7 +163,7 @@ TEST_F(CliDeviceTest, ConfigurationFileRoundTrip)
     expected[5] = 22;
     EXPECT_EQ(ReadConfigs("10.250.1.3"), expected);
 
-    EXPECT_EQ(Cli({"config", "load", "10.250.1.3", folder.Path("missing.ini")}).exitCode, 1);
+    EXPECT_EQ(Cli({"config", "load", "10.250.1.3", folder.Path("missing.ini")}).exitCode, 2);
 }
 
 TEST_F(CliDeviceTest, AProtectedDeviceIsReachedWithItsPassword)
@@ -177,7 +175,7 @@ TEST_F(CliDeviceTest, AProtectedDeviceIsReachedWithItsPassword)
 
     CommandResult without = Cli({"--timeout", "300", "config", "get", "10.250.1.1", "3"});
     EXPECT_EQ(without.exitCode, 1);
-    EXPECT_NE(without.err.find("Timeout"), std::string::npos) << without.err;
+    EXPECT_NE(without.err.find("10.250.1.1: o equipamento recusou a chave padrão"), std::string::npos) << without.err;
 
     CommandResult with = Cli({"--password", "Sénha-1", "--format", "json", "config", "get", "10.250.1.1", "3"});
     ASSERT_EQ(with.exitCode, 0) << with.err;
@@ -261,10 +259,10 @@ TEST_F(CliDeviceTest, EveryOtherOperationReachesTheDevice)
         const std::string shown = fleet.Control("show " + dev + " " + step.section);
         EXPECT_NE(shown.find(step.shown), std::string::npos) << args[0] << ": " << shown;
     }
-    // Every device error reaches the user with the system's message.
+    // A name the device does not list is refused before it is asked for.
     CommandResult unknown = Cli({"option", "get", dev, "NoSuchOption"});
-    EXPECT_EQ(unknown.exitCode, 1);
-    EXPECT_FALSE(unknown.err.empty());
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("não tem a opção \"NoSuchOption\""), std::string::npos) << unknown.err;
 }
 
 TEST(CliDeviceUsage, BadArgumentsExitWithTwoBeforeAnyTraffic)

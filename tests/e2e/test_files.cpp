@@ -95,7 +95,7 @@ TEST_F(FilesTest, AMissingFileIsAnErrorAndLeavesTheLocalFileAlone)
     WriteFile(m_folder.Path("kept"), "old content");
     CommandResult get = Cli({"files", "get", kDevice, "ZZ", m_folder.Path("kept")});
     EXPECT_EQ(get.exitCode, 1) << get.out << get.err;
-    EXPECT_NE(get.err.find("the device has no file \"ZZ\""), std::string::npos) << get.err;
+    EXPECT_NE(get.err.find("o equipamento não tem o arquivo \"ZZ\""), std::string::npos) << get.err;
     EXPECT_EQ(ReadWholeFile(m_folder.Path("kept")), "old content");
 
     EXPECT_EQ(Cli({"files", "rm", kDevice, "ZZ"}).exitCode, 1);
@@ -103,7 +103,7 @@ TEST_F(FilesTest, AMissingFileIsAnErrorAndLeavesTheLocalFileAlone)
 
     CommandResult noFs = Cli({"files", "ls", "10.250.1.2"});
     EXPECT_EQ(noFs.exitCode, 1);
-    EXPECT_NE(noFs.err.find("has no file system"), std::string::npos) << noFs.err;
+    EXPECT_NE(noFs.err.find("o VT-R1 não tem sistema de arquivos"), std::string::npos) << noFs.err;
 }
 
 TEST_F(FilesTest, BaseRebuildAndLcGenerationRunToTheirEnd)

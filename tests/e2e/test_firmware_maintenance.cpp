@@ -25,12 +25,12 @@ TEST_F(FirmwareTest, TheBootLoaderIsEnteredAndLeftAndAFullResetKeepsTheServer)
     for (const std::string& device : {std::string(kDevice), r3}) {
         CommandResult enter = Cli({"bootloader", "enter", device});
         ASSERT_EQ(enter.exitCode, 0) << device << "\n" << enter.out << enter.err;
-        EXPECT_NE(enter.out.find("the boot loader answered"), std::string::npos) << enter.out;
+        EXPECT_NE(enter.out.find("o boot loader respondeu"), std::string::npos) << enter.out;
         EXPECT_TRUE(InBootLoader(fleet, device)) << device;
 
         CommandResult leave = Cli({"bootloader", "leave", device});
         ASSERT_EQ(leave.exitCode, 0) << device << "\n" << leave.out << leave.err;
-        EXPECT_NE(leave.out.find("the application answered: version 1.00.31"), std::string::npos) << leave.out;
+        EXPECT_NE(leave.out.find("a aplicação respondeu: versão 1.00.31"), std::string::npos) << leave.out;
         EXPECT_FALSE(InBootLoader(fleet, device)) << device;
     }
 
@@ -43,8 +43,8 @@ TEST_F(FirmwareTest, TheBootLoaderIsEnteredAndLeftAndAFullResetKeepsTheServer)
 
     CommandResult reset = Cli({"reset", kDevice});
     ASSERT_EQ(reset.exitCode, 0) << reset.out << reset.err;
-    ExpectInOrder(reset.out, {"server kept: 10.250.0.99 / 00:11:22:33:44:55", "the boot loader answered",
-                              "the application answered: version 1.00.31", "server put back"});
+    ExpectInOrder(reset.out, {"servidor guardado: 10.250.0.99 / 00:11:22:33:44:55", "o boot loader respondeu",
+                              "a aplicação respondeu: versão 1.00.31", "servidor devolvido"});
     EXPECT_FALSE(InBootLoader(fleet, kDevice));
     EXPECT_NE(ReadSettings(fleet).server.find(kServerShown), std::string::npos);
 }

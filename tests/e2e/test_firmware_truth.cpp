@@ -233,7 +233,7 @@ TEST_P(InterruptTest, CtrlCLeavesTheDeviceWithItsServerOrTheRecoveryCommands)
     kill(cli.Pid(), SIGINT);
     while (auto line = cli.ReadLine(std::chrono::seconds(60)))
         out += *line + "\n";
-    EXPECT_NE(cli.Wait(std::chrono::seconds(10)), 0);
+    EXPECT_EQ(cli.Wait(std::chrono::seconds(10)), 130);
 
     const auto aborting = out.find("aborting...");
     ASSERT_NE(aborting, std::string::npos) << out;
@@ -257,7 +257,7 @@ TEST_P(InterruptTest, CtrlCLeavesTheDeviceWithItsServerOrTheRecoveryCommands)
 }
 
 const InterruptCase kInterrupts[] = {
-    {"DuringTheTransfer", "enviado: 0/"},
+    {"DuringTheTransfer", "[3] Atualizando firmware... em andamento"},
     {"DuringTheReset", "[4] Resetando o equipamento... em andamento"},
 };
 
@@ -282,7 +282,7 @@ TEST_F(FirmwareTest, ARunAfterOneThatWasKilledKeepsTheGoodServerInTheFile)
         Process cli({CliPath(), "firmware", kDevice, "--file", image, "--yes"});
         bool transferring = false;
         while (auto line = cli.ReadLine(std::chrono::seconds(60))) {
-            if (line->find("enviado: 0/") != std::string::npos) {
+            if (line->find("[3] Atualizando firmware... em andamento") != std::string::npos) {
                 transferring = true;
                 break;
             }
