@@ -36,6 +36,11 @@ struct ErrorCase {
     std::vector<const char*> texts;  // each must appear on stderr
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::string CaseName(const ::testing::TestParamInfo<ErrorCase>& info)
 {
     return info.param.name;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "protocol/RelogioVirtual.h"
@@ -14,6 +16,13 @@ struct CasoAgenda {
     int dica;
     std::vector<int> esperas;  // the wait of each attempt, in order
 };
+
+// Shown by CTest beside the test's name: the budget, the hint and the waits.
+void PrintTo(const CasoAgenda& caso, std::ostream* os)
+{
+    *os << "orcamento " << caso.orcamento << " ms, dica " << caso.dica << " ms ->";
+    for (int espera : caso.esperas) *os << ' ' << espera;
+}
 
 class Agenda : public ::testing::TestWithParam<CasoAgenda> {};
 
@@ -46,7 +55,11 @@ INSTANTIATE_TEST_SUITE_P(Exemplos, Agenda,
                                            CasoAgenda{6000, 0, {50, 100, 200, 400, 800, 1600}},
                                            CasoAgenda{1000, 120, {200, 400}}, CasoAgenda{1000, 50, {50, 100, 200, 400}},
                                            // A hint that would use up every attempt keeps one.
-                                           CasoAgenda{200, 400, {400}}, CasoAgenda{1000, 3000, {3200}}));
+                                           CasoAgenda{200, 400, {400}}, CasoAgenda{1000, 3000, {3200}}),
+                         [](const ::testing::TestParamInfo<CasoAgenda>& info) {
+                             return "Orcamento" + std::to_string(info.param.orcamento) + "Dica" +
+                                    std::to_string(info.param.dica);
+                         });
 
 TEST(Agenda, TempoMedidoLimitadoAoPrazo)
 {

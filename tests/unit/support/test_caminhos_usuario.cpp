@@ -28,6 +28,11 @@ struct CasoPasta {
     const char* logs;
 };
 
+void PrintTo(const CasoPasta& caso, std::ostream* os)
+{
+    *os << caso.nome;
+}
+
 class PastaUsuario : public ::testing::TestWithParam<CasoPasta> {
 protected:
     PastaUsuario()
