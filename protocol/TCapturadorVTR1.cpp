@@ -1,6 +1,7 @@
 #include "protocol/TCapturadorVTR1.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -126,7 +127,8 @@ void TCapturadorVTR1::iniciarQuadro(std::uint16_t tipoImagem, bool colorido, std
         outraCor) {
         m_largura = largura;
         m_altura = altura;
-        m_tamanho = colorido ? tamanhoTotal : largura * altura;
+        const std::int64_t tamanho = colorido ? tamanhoTotal : static_cast<std::int64_t>(largura) * altura;
+        m_tamanho = static_cast<std::int32_t>(std::clamp<std::int64_t>(tamanho, 0, INT32_MAX));
         m_quadro.reset();
     }
     if (!m_quadro) {

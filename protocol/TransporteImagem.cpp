@@ -19,6 +19,9 @@ constexpr std::size_t INICIO_CARGA = 34;       // a piece's payload, never block
 constexpr std::int64_t ESPERA_PENDENTE = 74;   // ms since the last acknowledgement
 constexpr std::int64_t PAUSA_PEDACOS = 20;     // ms without pieces that asks for an acknowledgement
 constexpr std::uint32_t RAJADA_PEDACOS = 61;   // pieces per acknowledgement in a burst
+// No sensor or camera of the family sends frames near this size; a header
+// announcing more is not allocated for.
+constexpr std::int64_t MAX_TAMANHO_QUADRO = 16 * 1024 * 1024;
 constexpr std::uint16_t SEM_CIFRA_CINZA = 0xFFFF;
 constexpr std::uint16_t SEM_CIFRA_COR = 0xFFFE;
 // Firmware from which devices take the map form, and below which model 1
@@ -59,7 +62,9 @@ bool lerCabecalho(const std::uint8_t* p, Cabecalho& c, bool& cifrado)
     c.tamanho = static_cast<std::int32_t>(LerU32LE(p + 44));
     c.hora = horaAlta == 0 ? 0 : (static_cast<std::uint32_t>(horaAlta) << 8) + p[49];
     cifrado = modo == 0 || modo == 1;
-    return true;
+    const std::int64_t bytes = colorido ? static_cast<std::int64_t>(LerU32LE(p + 44))
+                                        : static_cast<std::int64_t>(c.largura) * c.altura;
+    return bytes <= MAX_TAMANHO_QUADRO;
 }
 
 }  // namespace

@@ -63,6 +63,16 @@ Bytes SelarPedacoImagem(std::uint64_t valorA, std::uint64_t quadro, std::uint16_
     return d;
 }
 
+Bytes QuadroCinzaDeTeste(int largura, int altura, std::uint64_t quadro)
+{
+    Bytes p(static_cast<std::size_t>(largura) * static_cast<std::size_t>(altura));
+    for (int y = 0; y < altura; ++y) {
+        for (int x = 0; x < largura; ++x)
+            p[static_cast<std::size_t>(y) * largura + x] = static_cast<std::uint8_t>((x * 3 + y * 5 + quadro * 7) & 0xFF);
+    }
+    return p;
+}
+
 std::optional<TConfirmacaoImagemVTR1> AbrirConfirmacaoImagem(ByteSpan datagrama, const TDateFormatBuilder& chave)
 {
     if (datagrama.size() < 2 || LerU16LE(datagrama.data()) != PACOTE_SEGURO) return std::nullopt;

@@ -63,6 +63,10 @@ struct TConfirmacaoImagemVTR1 {
     Bytes Mapa;                  // map form; may carry trailing zero bytes of the last block
 };
 
+// The grey test pattern the simulator's sensors send: frame `quadro` of
+// largura x altura pixels, row after row from the top.
+Bytes QuadroCinzaDeTeste(int largura, int altura, std::uint64_t quadro);
+
 // Nothing for a datagram that is not an image acknowledgement.
 std::optional<TConfirmacaoImagemVTR1> AbrirConfirmacaoImagem(ByteSpan datagrama, const TDateFormatBuilder& chave);
 
