@@ -18,6 +18,7 @@
 // frame state between those threads; a finished frame is handed to the
 // receiver after that lock is released, on whichever thread finished it.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -109,6 +110,9 @@ public:
     // Sends the acknowledgement that was held back, when the last one left
     // more than 74 ms ago, sealed with the key of `conector`.
     void EnviarConfirmacaoPendente(TConectorVTR1* conector);
+    // Whether an acknowledgement is held back (lock-free: asked for every
+    // capture on each datagram of another device).
+    bool TemConfirmacaoPendente() const { return m_temPendente.load(std::memory_order_relaxed); }
 
     // ---- Frame assembly ----
     // Starts a frame (a header was accepted). A time of day of 0 is none.
@@ -204,6 +208,7 @@ private:
     bool m_modoMapa = false;
     std::optional<std::int64_t> m_ultimaConfirmacao;
     Bytes m_confirmacaoPendente;
+    std::atomic<bool> m_temPendente{false};  // mirrors !m_confirmacaoPendente.empty()
 };
 
 }  // namespace zeda

@@ -471,8 +471,11 @@ void TComunicadorVTR1::receberImagem(TDatagramaUdp& d)
         uso.marcar(captura);
         conector = conectorDe(ip);
         if (captura != m_ultimaCaptura) {
+            // Only captures holding an acknowledgement back need their
+            // connector's key: looking every connector up on each datagram
+            // would cost a pass over the registry per capture.
             for (TCapturadorVTR1* c : m_capturas) {
-                if (c == captura) continue;
+                if (c == captura || !c->TemConfirmacaoPendente()) continue;
                 uso.marcar(c);
                 outras.emplace_back(c, conectorDe(c->IP()));
             }

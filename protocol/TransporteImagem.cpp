@@ -141,6 +141,7 @@ void TCapturadorVTR1::ReceberDatagramaImagem(const TDatagramaUdp& datagrama, TCo
         } else {
             m_confirmacaoPendente = std::move(plano);
         }
+        m_temPendente = !m_confirmacaoPendente.empty();
     }
     if (travaPacote.owns_lock()) travaPacote.unlock();
 
@@ -216,6 +217,7 @@ void TCapturadorVTR1::EnviarConfirmacaoPendente(TConectorVTR1* conector)
     if (m_ultimaConfirmacao && agora - *m_ultimaConfirmacao <= ESPERA_PENDENTE) return;
     Bytes plano = std::move(m_confirmacaoPendente);
     m_confirmacaoPendente.clear();
+    m_temPendente = false;
     enviarConfirmacao(*conector, std::move(plano), agora, IP(), PORTA_IMAGEM);
 }
 
