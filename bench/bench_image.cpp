@@ -89,8 +89,9 @@ public:
 double rawRate(const std::vector<std::string>& ips, e2e::SimulatedFleet& fleet, double duration)
 {
     int s = socket(AF_INET, SOCK_DGRAM, 0);
-    int big = 1 << 22;
-    setsockopt(s, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+    // The console's own receive buffer, so both loops read the same path.
+    int tamanho = TComunicadorVTR1::BUFFER_RECEPCAO_IMAGEM;
+    setsockopt(s, SOL_SOCKET, SO_RCVBUF, &tamanho, sizeof tamanho);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(PORTA_IMAGEM);
