@@ -13,6 +13,7 @@ void RegisterSettingsCommands(std::vector<CommandInfo>& out);
 void RegisterFirmwareCommands(std::vector<CommandInfo>& out);
 void RegisterMaintenanceCommands(std::vector<CommandInfo>& out);
 void RegisterFileCommands(std::vector<CommandInfo>& out);
+void RegisterImageCommands(std::vector<CommandInfo>& out);
 
 const std::vector<CommandInfo>& AllCommands()
 {
@@ -29,6 +30,7 @@ const std::vector<CommandInfo>& AllCommands()
         RegisterFirmwareCommands(all);
         RegisterMaintenanceCommands(all);
         RegisterFileCommands(all);
+        RegisterImageCommands(all);
         return all;
     }();
     return commands;

@@ -22,8 +22,6 @@ constexpr std::uint16_t MAIOR_TIPO_CONFIRMADO = 12;
 // within this time is dropped.
 constexpr std::int64_t JANELA_CARTAO_DUPLICADO = 100;
 constexpr std::uint64_t MAIOR_AVANCO = 255;
-constexpr int SEGUNDOS_QUADRO_PARADO = 2;
-constexpr int MAX_FALTANDO_ENTREGA = 80;
 
 }  // namespace
 
@@ -168,7 +166,7 @@ void TConectorVTR1::recuperarImagem()
 {
     TCapturadorVTR1* captura = m_captura.get();
     if (captura == nullptr) return;
-    const std::optional<TQuadroParado> parado = captura->VerificarQuadroParado(SEGUNDOS_QUADRO_PARADO);
+    const std::optional<TQuadroParado> parado = captura->VerificarQuadroParado(TCapturadorVTR1::SEGUNDOS_PARADO);
     if (!parado) return;
     if (Opcao(OPCAO_IMAGEM_PERDIDA)) {
         NotificarImagemPerdida(parado->Faltando, parado->ValorC);
@@ -179,7 +177,7 @@ void TConectorVTR1::recuperarImagem()
         } catch (const std::exception&) {
         }
     }
-    if (parado->Faltando < MAX_FALTANDO_ENTREGA) captura->EntregarIncompleto(parado->Faltando);
+    if (parado->Faltando < TCapturadorVTR1::MAX_FALTANDO_ENTREGA) captura->EntregarIncompleto(parado->Faltando);
 }
 
 }  // namespace zeda

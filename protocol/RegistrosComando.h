@@ -100,6 +100,8 @@ inline constexpr std::uint16_t MODO_CALIBRACAO_DISPLAY = 6;
 inline constexpr std::uint16_t VIDEO_QUADRO = 0;
 inline constexpr std::uint16_t VIDEO_CONTINUO_LIGAR = 1;
 inline constexpr std::uint16_t VIDEO_CONTINUO_DESLIGAR = 2;
+// Reads whether continuous video is on; changes nothing.
+inline constexpr std::uint16_t VIDEO_ESTADO = 3;
 
 // MostrarMensagem time meaning "no time limit".
 inline constexpr std::uint16_t MENSAGEM_SEM_LIMITE = 0xFFFF;

@@ -447,9 +447,20 @@ void TComunicadorVTR1::receberImagem(TDatagramaUdp& d)
     const std::string ip = IPParaTexto(d.IP);
     Uso uso(*this);
     TCapturadorVTR1* captura = nullptr;
-    std::vector<TCapturadorVTR1*> outras;
+    TConectorVTR1* conector = nullptr;
+    std::vector<std::pair<TCapturadorVTR1*, TConectorVTR1*>> outras;
     {
         std::lock_guard<std::mutex> g(m_registroLock);
+        // The connector registered last for an address (any port) holds its key.
+        auto conectorDe = [&](const std::string& endereco) -> TConectorVTR1* {
+            for (auto it = m_conectores.rbegin(); it != m_conectores.rend(); ++it) {
+                if ((*it)->IP() == endereco) {
+                    uso.marcar(*it);
+                    return *it;
+                }
+            }
+            return nullptr;
+        };
         for (TCapturadorVTR1* c : m_capturas) {
             if (c->IP() == ip) {
                 captura = c;
@@ -458,18 +469,22 @@ void TComunicadorVTR1::receberImagem(TDatagramaUdp& d)
         }
         if (captura == nullptr) return;
         uso.marcar(captura);
+        conector = conectorDe(ip);
         if (captura != m_ultimaCaptura) {
+            // Only captures holding an acknowledgement back need their
+            // connector's key: looking every connector up on each datagram
+            // would cost a pass over the registry per capture.
             for (TCapturadorVTR1* c : m_capturas) {
-                if (c == captura) continue;
+                if (c == captura || !c->TemConfirmacaoPendente()) continue;
                 uso.marcar(c);
-                outras.push_back(c);
+                outras.emplace_back(c, conectorDe(c->IP()));
             }
             m_ultimaCaptura = captura;
         }
     }
-    for (TCapturadorVTR1* c : outras)
-        c->EnviarConfirmacaoPendente();
-    captura->ReceberDatagramaImagem(d);
+    for (auto& [c, dono] : outras)
+        c->EnviarConfirmacaoPendente(dono);
+    captura->ReceberDatagramaImagem(d, conector);
 }
 
 void TComunicadorVTR1::AbrirRecepcaoDireta(const std::string& ip)

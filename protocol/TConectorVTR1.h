@@ -256,7 +256,8 @@ public:
     void ConfirmarChave();
     // Format 5 code 24 (MODO_* values).
     void AlterarModo(std::uint16_t valor);
-    // Format 5 code 32 (VIDEO_* actions); true when the device's word is non-zero.
+    // Format 5 code 32 (VIDEO_* actions); true when the device's word is non-zero
+    // (for VIDEO_ESTADO: continuous video is on).
     bool CapturarVideo(std::uint16_t acao);
     // Format 5 code 33; returns OPCAO_ACEITA, OPCAO_VALOR_PADRAO or OPCAO_DESCONHECIDA.
     std::uint16_t GravarOpcao(const std::string& nome, const std::string& valor, std::uint16_t flags);
@@ -345,6 +346,17 @@ public:
     TConectorBootLoader& BootLoader();
 
     TCapturadorVTR1* Captura() const { return m_captura.get(); }
+
+    // ---- Image port (image listener thread) ----
+    // Runs `f` with the current key object under the key lock; false (nothing
+    // run) when the connector is stopped.
+    bool ComChaveAtual(const std::function<void(const TDateFormatBuilder&)>& f) const;
+    // The cached version text and model code, never read from the device.
+    std::string VersaoEmCache() const;
+    std::optional<std::uint8_t> ModeloEmCache() const;
+    // The image acknowledgement counter before adding 1; synchronisation
+    // leaves it alone.
+    std::uint64_t ProximaConfirmacaoImagem() { return m_contadorImagem.fetch_add(1); }
     IRelogio& Relogio() const { return *m_relogio; }
 
 private:
@@ -480,6 +492,8 @@ private:
     mutable std::mutex m_cacheLock;
     CacheFirmware m_versao;
     std::optional<std::uint8_t> m_modelo;
+
+    std::atomic<std::uint64_t> m_contadorImagem{0};
 };
 
 }  // namespace zeda

@@ -42,6 +42,7 @@ const char* const kUsage =
     "  --password TEXT       password of protected generated devices (default senha)\n"
     "  --port P              device command port (default 5546)\n"
     "  --audio-port P        audio stub port (default 5547, 0 = none)\n"
+    "  --image-port P        port the devices send frames from (default 0 = no images; devices use 5548)\n"
     "  --tftp-port P         boot loaders' TFTP server port (default 69, 0 = none)\n"
     "  --bind A.B.C.D        address the sockets bind to (default 0.0.0.0)\n"
     "  --delay MS --drop PCT --dup PCT   faults of every device\n"
@@ -65,6 +66,7 @@ struct Options {
     std::string password = "senha";
     std::uint16_t port = PORTA_COMANDOS;
     int audioPort = PORTA_AUDIO;
+    int imagePort = 0;
     int tftpPort = 69;
     std::string bind = "0.0.0.0";
     FaultSettings faults;
@@ -113,6 +115,8 @@ std::optional<Options> parseArgs(int argc, char** argv)
             if (o.port == 0) throw FleetError("--port: 0 is not a port");
         } else if (a == "--audio-port") {
             o.audioPort = static_cast<int>(numberArg(a, value(), 65535));
+        } else if (a == "--image-port") {
+            o.imagePort = static_cast<int>(numberArg(a, value(), 65535));
         } else if (a == "--tftp-port") {
             o.tftpPort = static_cast<int>(numberArg(a, value(), 65535));
         } else if (a == "--bind") {
@@ -243,6 +247,7 @@ int run(const Options& o)
     ServerOptions so;
     if (!TextoParaIP(o.bind, so.bindAddress)) throw FleetError("--bind: not an address: " + o.bind);
     so.audioPort = o.audioPort;
+    so.imagePort = o.imagePort;
     so.spreadMs = o.spreadMs;
     so.seed = o.seed;
     so.verbose = o.verbose;

@@ -122,6 +122,7 @@ std::uint16_t capturarVideo(CommandCall& call)
     switch (action) {
     case VIDEO_QUADRO:
         ++s.framesRequested;
+        call.device.images().request();
         call.payload.EscreverU16(1);
         return STATUS_OK;
     case VIDEO_CONTINUO_LIGA:

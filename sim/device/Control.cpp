@@ -1,6 +1,8 @@
 #include "sim/device/Control.h"
 
+#include <fstream>
 #include <cctype>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <vector>
@@ -91,6 +93,34 @@ ControlReply ControlInterpreter::execute(std::string_view line)
             }
             if (sequences.empty()) return {"err no device has a synchronised console"};
             return {"ok" + sequences};
+        }
+        if (cmd == "image") {
+            // "image ADDR [N]": N frames (default 1) to the console that
+            // talked to the device; "image ADDR save FILE": the last frame's bytes.
+            need(2);
+            const std::vector<SimDevice*> devices = select(m_fleet, w[1]);
+            if (w.size() > 2 && w[2] == "save") {
+                need(4);
+                if (devices.size() != 1) throw CommandError("save needs one device");
+                const Bytes& frame = devices.front()->images().lastFrame();
+                std::ofstream file{std::string(w[3]), std::ios::binary | std::ios::trunc};
+                file.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+                if (!file) throw CommandError("cannot write " + std::string(w[3]));
+                return {"ok " + std::to_string(devices.front()->images().lastFrameNumber()) + " " +
+                        std::to_string(frame.size())};
+            }
+            const int frames = w.size() > 2 ? number(w[2], 1000000) : 1;
+            int started = 0;
+            for (SimDevice* d : devices) {
+                if (!d->imageConsole()) continue;
+                for (int i = 0; i < frames; ++i)
+                    d->images().request();
+                for (Datagram& dg : d->poll())
+                    m_sink.send(*d, std::move(dg));
+                ++started;
+            }
+            if (started == 0) return {"err no console has talked to the device yet"};
+            return {"ok " + std::to_string(started)};
         }
         if (cmd == "silent") {
             need(3);

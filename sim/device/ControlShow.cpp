@@ -303,6 +303,9 @@ std::string describeDevice(const SimDevice& d)
       << " resent=" << c.notificationsResent << " acked=" << c.notificationsAcked
       << " expired=" << c.notificationsExpired << " delay=" << p.faults.delayMs << " drop=" << p.faults.dropPercent
       << " dup=" << p.faults.dupPercent << " silent=" << (p.faults.silent ? "on" : "off");
+    const ImageCounters& i = d.images().counters();
+    s << " frames_started=" << i.framesStarted << " frames_completed=" << i.framesCompleted
+      << " pieces_sent=" << i.piecesSent << " pieces_resent=" << i.piecesResent;
     return s.str();
 }
 

@@ -84,12 +84,22 @@ std::vector<Datagram> SimDevice::poll()
         }
     }
     if (install) installUploadedFirmware();
+    m_images.poll(now, m_profile.image, m_state.continuousVideo, imageConsole(), *m_key, out);
     return out;
+}
+
+std::vector<Datagram> SimDevice::receiveImage(ByteSpan data)
+{
+    m_images.receiveAck(data, m_clock.nowMs(), *m_key);
+    return poll();
 }
 
 std::optional<std::int64_t> SimDevice::nextDeadlineMs() const
 {
     std::optional<std::int64_t> next = m_files.deadline();
+    if (const auto imagem = m_images.deadline(m_state.continuousVideo); imagem && (!next || *imagem < *next)) {
+        next = imagem;
+    }
     for (const PendingNotification& n : m_pending) {
         if (!next || n.dueMs < *next) next = n.dueMs;
     }

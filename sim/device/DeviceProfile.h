@@ -16,6 +16,7 @@
 
 #include "protocol/wire/Cipher.h"
 #include "protocol/wire/Codec.h"
+#include "sim/device/ImageSource.h"
 
 namespace zeda::sim {
 
@@ -135,6 +136,7 @@ struct DeviceProfile {
     std::map<std::string, StoredFile> files;
     UpdateSettings update;
     UpdateFaults updateFaults;
+    ImageSettings image;
 
     bool hasDefaultKey() const { return ChavesIguais(key, CHAVE_PADRAO); }
     std::uint16_t origin() const { return mode == DeviceMode::BootLoader ? ORIGEM_BOOT_LOADER : ORIGEM_APLICACAO; }

@@ -73,6 +73,14 @@ void FleetServer::bind()
         s.boundPort = localPortOf(s.fd.get());
         m_sockets.push_back(std::move(s));
     }
+    if (m_options.imagePort > 0) {
+        Socket s;
+        s.fd = openUdp(m_options.bindAddress, static_cast<std::uint16_t>(m_options.imagePort), m_options.bufferBytes,
+                       true);
+        s.boundPort = localPortOf(s.fd.get());
+        s.image = true;
+        m_sockets.push_back(std::move(s));
+    }
     if (m_options.audioPort > 0) {
         m_audio = openUdp(m_options.bindAddress, static_cast<std::uint16_t>(m_options.audioPort), 1 << 20, false);
     }
@@ -108,7 +116,7 @@ std::vector<Ipv4> FleetServer::foreignAddresses() const
 std::uint16_t FleetServer::boundPort(std::uint16_t fleetPort) const
 {
     for (const Socket& s : m_sockets) {
-        if (s.fleetPort == fleetPort) return s.boundPort;
+        if (!s.image && s.fleetPort == fleetPort) return s.boundPort;
     }
     return 0;
 }
@@ -126,7 +134,7 @@ void FleetServer::unwatch(int fd)
 FleetServer::Socket* FleetServer::socketFor(std::uint16_t fleetPort)
 {
     for (Socket& s : m_sockets) {
-        if (s.fleetPort == fleetPort) return &s;
+        if (!s.image && s.fleetPort == fleetPort) return &s;
     }
     return nullptr;
 }
@@ -216,6 +224,10 @@ void FleetServer::receiveFrom(Socket& socket)
         }
         const Endpoint from{peer.sin_addr.s_addr, ntohs(peer.sin_port)};
         const ByteSpan data(m_receiveBuffer.data(), static_cast<std::size_t>(len));
+        if (socket.image) {
+            receiveImage(data, destination);
+            continue;
+        }
         const std::span<SimDevice* const> found = m_fleet.recipients({destination, socket.fleetPort});
         m_recipients.assign(found.begin(), found.end());
         const std::vector<SimDevice*>& devices = m_recipients;
@@ -226,6 +238,19 @@ void FleetServer::receiveFrom(Socket& socket)
         }
         for (SimDevice* device : devices)
             deliver(*device, data, from, broadcast);
+    }
+}
+
+// An image acknowledgement for the device at `destination`.
+void FleetServer::receiveImage(const ByteSpan& data, Ipv4 destination)
+{
+    for (std::size_t i = 0; i < m_fleet.size(); ++i) {
+        SimDevice& device = m_fleet.at(i);
+        if (device.profile().ip != destination || device.profile().faults.silent) continue;
+        for (Datagram& d : device.receiveImage(data))
+            schedule(device, d, 0);
+        if (const auto due = device.nextDeadlineMs()) m_nextDevicePollMs = std::min(m_nextDevicePollMs, *due);
+        return;
     }
 }
 
@@ -279,7 +304,14 @@ void FleetServer::schedule(SimDevice& from, const Datagram& datagram, int extraD
 
 void FleetServer::transmit(SimDevice& from, const Datagram& datagram)
 {
-    Socket* socket = socketFor(from.profile().port);
+    Socket* socket = nullptr;
+    if (datagram.image) {
+        for (Socket& s : m_sockets) {
+            if (s.image) socket = &s;
+        }
+    } else {
+        socket = socketFor(from.profile().port);
+    }
     if (!socket) return;
     if (m_options.verbose) {
         std::fprintf(stderr, "out %s:%u -> %s:%u %zu bytes\n", IPParaTexto(from.profile().ip).c_str(),

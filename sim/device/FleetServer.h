@@ -28,6 +28,7 @@ namespace zeda::sim {
 struct ServerOptions {
     Ipv4 bindAddress = 0;               // 0.0.0.0
     int audioPort = PORTA_AUDIO;        // stub socket; 0 = none
+    int imagePort = 0;                  // frames leave from it, acknowledgements come back; 0 = none
     int spreadMs = 0;                   // answers to broadcasts spread over this window
     int bufferBytes = 8 * 1024 * 1024;  // asked for; the system may cap it
     std::uint64_t seed = 1;             // fault and spread decisions
@@ -85,11 +86,13 @@ private:
         std::uint16_t fleetPort = 0;
         std::uint16_t boundPort = 0;
         std::deque<std::pair<Ipv4, Datagram>> backlog;  // source address and datagram
+        bool image = false;                             // the image socket (not a fleet port)
     };
     // Held datagrams by (due time, order of scheduling), so equal delays keep their order.
     using DelayKey = std::pair<std::int64_t, std::uint64_t>;
 
     void receiveFrom(Socket& socket);
+    void receiveImage(const ByteSpan& data, Ipv4 destination);
     void deliver(SimDevice& device, ByteSpan data, const Endpoint& from, bool broadcast);
     void schedule(SimDevice& from, const Datagram& datagram, int extraDelayMs);
     void transmit(SimDevice& from, const Datagram& datagram);

@@ -296,6 +296,21 @@ void applyField(DeviceProfile& p, std::string_view key, std::string_view value)
         p.faults.dupPercent = static_cast<int>(number(key, value, 100));
     } else if (key == "silent") {
         p.faults.silent = flag(key, value);
+    } else if (key == "image") {
+        // grey:WxH or colour:WxH
+        const std::size_t colon = value.find(':');
+        const std::size_t x = value.find('x', colon == std::string_view::npos ? 0 : colon);
+        if (colon == std::string_view::npos || x == std::string_view::npos) fail(key, value, "expected grey:WxH or colour:WxH");
+        const std::string_view kind = value.substr(0, colon);
+        if (kind != "grey" && kind != "colour") fail(key, value, "expected grey or colour");
+        p.image.colour = kind == "colour";
+        p.image.width = static_cast<std::uint16_t>(number(key, value.substr(colon + 1, x - colon - 1), 4096));
+        p.image.height = static_cast<std::uint16_t>(number(key, value.substr(x + 1), 4096));
+        if (p.image.width == 0 || p.image.height == 0) fail(key, value, "empty frame");
+    } else if (key == "imageloss") {
+        p.image.lossPercent = static_cast<int>(number(key, value, 100));
+    } else if (key == "imagecipher") {
+        p.image.cipher = flag(key, value);
     } else if (const auto n = suffixNumber(key, "cfg")) {
         if (*n < 1 || *n > NUM_CONFIGURACOES) fail(key, value, "configurations are 1 to 20");
         ConfigValue& c = p.configs[static_cast<std::size_t>(*n - 1)];

@@ -198,6 +198,7 @@ std::vector<Datagram> SimDevice::receive(ByteSpan data, const Endpoint& from)
 {
     std::vector<Datagram> out;
     ++m_counters.received;
+    m_lastSender = from;
     if (data.size() >= 2) {
         const std::uint16_t kind = LerU16LE(data.data());
         if (m_profile.mode == DeviceMode::BootLoader) {

@@ -18,6 +18,7 @@
 #include "sim/device/DeviceProfile.h"
 #include "sim/device/DeviceState.h"
 #include "sim/device/FileChannel.h"
+#include "sim/device/ImageSource.h"
 #include "sim/device/Random.h"
 
 namespace zeda::sim {
@@ -32,6 +33,7 @@ struct Endpoint {
 struct Datagram {
     Endpoint to;
     Bytes data;
+    bool image = false;  // leaves from the image socket, not the command port
 };
 
 struct DeviceTiming {
@@ -139,6 +141,13 @@ public:
     std::uint64_t lastCommand() const { return m_lastCommand; }
     std::size_t pendingNotifications() const { return m_pending.size(); }
 
+    // The camera: frames for the console, and its acknowledgements (from the
+    // image socket).
+    ImageSource& images() { return m_images; }
+    const ImageSource& images() const { return m_images; }
+    std::vector<Datagram> receiveImage(ByteSpan data);
+    std::optional<Endpoint> imageConsole() const { return m_console ? m_console : m_lastSender; }
+
     FileChannel& fileChannel() { return m_files; }
     const FileChannel& fileChannel() const { return m_files; }
     BootLoader& bootLoader() { return m_bootLoader; }
@@ -206,6 +215,9 @@ private:
     std::deque<PendingNotification> m_pending;
 
     FileChannel m_files;
+    ImageSource m_images{1};
+    // Frames go to the console that synchronised last, else to whoever spoke last.
+    std::optional<Endpoint> m_lastSender;
     std::optional<Endpoint> m_transferOwner;  // where the transfer commands came from last
     BootLoader m_bootLoader;
     FirmwareLog m_firmwareLog;

@@ -1,0 +1,106 @@
+// Feeds arbitrary datagrams to the image port of a console on the in-memory
+// network, from two devices (one acknowledged in the simple form, one with
+// the map). Each record of the input is u8 flags, u16 length, then the bytes:
+// flag bit 0 seals them as a device would (the header blocks enciphered, a
+// piece's payload left as it is), bit 1 picks the second device. Frame
+// assembly, deciphering, conversion and acknowledgements must stay inside
+// their buffers whatever arrives.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "protocol/RedeMemoria.h"
+#include "protocol/RelogioVirtual.h"
+#include "protocol/TCapturadorVTR1.h"
+#include "protocol/TComunicadorVTR1.h"
+#include "protocol/TConectorVTR1.h"
+#include "protocol/wire/Cipher.h"
+#include "support/TLog.h"
+
+namespace {
+
+using namespace zeda;
+
+class LogNulo final : public TLog {
+public:
+    void Escrever(const std::string&) override {}
+};
+
+class Receptor final : public IReceptorImagem, public IReceptorVideo {
+public:
+    void ImagemRecebida(GrayImagePtr imagem, std::int32_t) override
+    {
+        if (imagem && imagem->Rows.size() != static_cast<std::size_t>(imagem->Height)) __builtin_trap();
+    }
+    void QuadroRecebido(Bytes buffer, std::int32_t, std::int32_t, std::int32_t tamanho, std::int32_t) override
+    {
+        if (buffer.size() != static_cast<std::size_t>(tamanho)) __builtin_trap();
+    }
+};
+
+constexpr Ipv4 CONSOLE = 0x0100010A;  // 10.1.0.1
+constexpr Ipv4 DEVICES[2] = {0x1400010A, 0x1500010A};  // 10.1.0.20 (old firmware), 10.1.0.21
+
+struct Bancada {
+    std::shared_ptr<TRelogioVirtual> relogio = std::make_shared<TRelogioVirtual>();
+    std::shared_ptr<TRedeMemoria> rede = std::make_shared<TRedeMemoria>(relogio, 1);
+    std::unique_ptr<TConectorVTR1> conectores[2];
+
+    Bancada()
+    {
+        rede->AdicionarAdaptador(CONSOLE, 0x00FFFFFF);
+        TOpcoesComunicador o;
+        o.Rede = rede;
+        o.Relogio = relogio;
+        o.LogImagem = std::make_shared<LogNulo>();
+        TComunicadorVTR1::DefinirOpcoes(o);
+        for (int i = 0; i < 2; ++i) {
+            const char* versao = i == 0 ? "1.00.20" : "1.00.40";
+            // Answers the version read, so the second device is acknowledged with the map.
+            rede->Conectar(DEVICES[i], PORTA_COMANDOS, [this, i, versao](const TDatagramaUdp& d) {
+                Bytes r = {0x11, 0x00, 0x01, 0x00};
+                for (const char* c = versao; *c; ++c)
+                    r.push_back(static_cast<std::uint8_t>(*c));
+                r.push_back(0);
+                rede->EnviarDe(DEVICES[i], PORTA_COMANDOS, d.IP, d.Porta, r);
+            });
+            rede->Conectar(DEVICES[i], PORTA_IMAGEM, [](const TDatagramaUdp&) {});
+            conectores[i] = std::make_unique<TConectorVTR1>(IPParaTexto(DEVICES[i]));
+            conectores[i]->DefinirEsvaziarFila(false);
+            conectores[i]->Iniciar();
+            conectores[i]->LerVersao();
+            conectores[i]->Captura()->DefinirReceptorImagem(std::make_shared<Receptor>());
+        }
+    }
+};
+
+void selar(Bytes& d, const TDateFormatBuilder& chave)
+{
+    if (d.size() < 4) return;
+    const bool cabecalho = LerU16LE(d.data() + 2) == SUB_IMG_CABECALHO;
+    const std::size_t fechado = std::min<std::size_t>(d.size(), cabecalho ? 50 : 34);
+    Bytes inicio(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(fechado));
+    SelarNoEquipamento(inicio, chave);
+    inicio.insert(inicio.end(), d.begin() + static_cast<std::ptrdiff_t>(fechado), d.end());
+    d = std::move(inicio);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Bancada* bancada = new Bancada();
+    static const TDateFormatBuilder chave;
+    std::size_t pos = 0;
+    while (pos + 3 <= size) {
+        const std::uint8_t flags = data[pos];
+        const std::size_t n = std::min<std::size_t>(LerU16LE(data + pos + 1), size - pos - 3);
+        Bytes d(data + pos + 3, data + pos + 3 + n);
+        pos += 3 + n;
+        if (flags & 1) selar(d, chave);
+        bancada->rede->EnviarDe(DEVICES[(flags >> 1) & 1], PORTA_IMAGEM, CONSOLE, PORTA_IMAGEM, std::move(d));
+        bancada->relogio->Avancar(flags >> 2);
+    }
+    return 0;
+}
