@@ -159,9 +159,10 @@ void TFormZEDAPrincipal::criarAcoes()
         ligar(a, &TFormZEDAPrincipal::resetCompleto);
     for (QAction* a : {m_actRestaurarConfiguracoes, m_popRestaurarConfiguracoes})
         ligar(a, &TFormZEDAPrincipal::restaurarConfiguracoes);
-    for (QAction* a : {m_actAtualizarFirmware, m_popAtualizarFirmware, m_actConfiguracoes, m_popConfiguracoes,
-                       m_actTestes, m_popTestes})
+    for (QAction* a : {m_actAtualizarFirmware, m_popAtualizarFirmware, m_actTestes, m_popTestes})
         ligar(a, &TFormZEDAPrincipal::naoDisponivel);
+    for (QAction* a : {m_actConfiguracoes, m_popConfiguracoes})
+        ligar(a, &TFormZEDAPrincipal::configuracoes);
 }
 
 void TFormZEDAPrincipal::criarMenus()
@@ -222,8 +223,9 @@ void TFormZEDAPrincipal::criarBarraFerramentas()
 
     connect(m_btnRecarregar, &QToolButton::clicked, this, guarded([this] { recarregar(); }));
     connect(m_btnFirmware, &QToolButton::clicked, this, guarded([this] { escolherArquivoFirmware(); }));
-    for (QToolButton* b : {m_btnAtualizar, m_btnConfigs, m_btnTestes})
+    for (QToolButton* b : {m_btnAtualizar, m_btnTestes})
         connect(b, &QToolButton::clicked, this, guarded([this] { naoDisponivel(); }));
+    connect(m_btnConfigs, &QToolButton::clicked, this, guarded([this] { configuracoes(); }));
     connect(m_btnChave, &QToolButton::toggled, this, guarded([this](bool on) { alternarChave(on); }));
 
     // The device password panel beside the tool bar.
