@@ -1,25 +1,12 @@
 #include "app/ComparacaoFrota.h"
 
 #include "app/CatalogoConfiguracao.h"
+#include "support/Texto.h"
 
 #include <algorithm>
 #include <exception>
 
 namespace zeda {
-namespace {
-
-std::string csvCell(const std::string& text)
-{
-    if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
-}  // namespace
 
 std::vector<LinhaComparacao> CompararFrota(const std::vector<LeituraFrota>& leituras)
 {
@@ -46,10 +33,10 @@ std::string TextoCsvComparacao(const std::vector<LeituraFrota>& leituras)
 {
     std::string texto = "config,name";
     for (const LeituraFrota& l : leituras)
-        texto += "," + csvCell(l.Rotulo);
+        texto += "," + CelulaCsv(l.Rotulo);
     texto += "\n";
     for (const LinhaComparacao& linha : CompararFrota(leituras)) {
-        texto += std::to_string(linha.Numero) + "," + csvCell(linha.Nome);
+        texto += std::to_string(linha.Numero) + "," + CelulaCsv(linha.Nome);
         for (const auto& v : linha.Valores)
             texto += "," + (v ? std::to_string(*v) : std::string());
         texto += "\n";

@@ -235,7 +235,10 @@ void TFormConfiguracoes::criarPainelLog()
     layout->setSpacing(2);
     layout->addLayout(cabecalho);
     layout->addWidget(m_mmoLog, 1);
-    m_pnlLog->setFixedHeight(m_btnLog->sizeHint().height());
+    // Collapsed, the panel is only its header; the log comes back when it opens.
+    m_alturaLogFechado = cabecalho->sizeHint().height();
+    m_pnlLog->setFixedHeight(m_alturaLogFechado);
+    m_mmoLog->hide();
     connect(m_btnLog, &QToolButton::clicked, this, [this] { alternarLog(); });
 }
 
@@ -398,7 +401,8 @@ void TFormConfiguracoes::alternarLog()
 {
     m_logAberto = !m_logAberto;
     m_btnLog->setArrowType(m_logAberto ? Qt::DownArrow : Qt::UpArrow);
-    const int fechado = m_btnLog->sizeHint().height();
+    const int fechado = m_alturaLogFechado;
+    if (m_logAberto) m_mmoLog->show();
     if (!m_logAberto && m_pnlLog->height() > fechado) m_alturaLogAberto = m_pnlLog->height();
     m_alvoLog = m_logAberto ? m_alturaLogAberto : fechado;
     const int passos = std::max(1, (std::abs(m_alvoLog - m_pnlLog->height()) + PASSO_ANIMACAO - 1) / PASSO_ANIMACAO);
@@ -417,11 +421,14 @@ void TFormConfiguracoes::passoAnimacao()
     const int falta = m_alvoLog - atual;
     if (falta == 0) {
         m_animacao.stop();
+        if (!m_logAberto) m_mmoLog->hide();
         return;
     }
     const int passo = std::clamp(falta, -PASSO_ANIMACAO, PASSO_ANIMACAO);
     m_pnlLog->setFixedHeight(atual + passo);
-    if (atual + passo == m_alvoLog) m_animacao.stop();
+    if (atual + passo != m_alvoLog) return;
+    m_animacao.stop();
+    if (!m_logAberto) m_mmoLog->hide();
 }
 
 void TFormConfiguracoes::adicionarLog(const QString& texto)

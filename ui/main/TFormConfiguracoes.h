@@ -159,6 +159,7 @@ private:
 
     bool m_logAberto = false;
     int m_alturaLogAberto = 120;
+    int m_alturaLogFechado = 0;
     int m_alvoLog = 0;
     QTimer m_animacao;
 };

@@ -9,6 +9,7 @@
 #include "ui/main/OpcoesZEDA.h"
 #include "ui/main/TBarraStatus.h"
 #include "ui/common/TFormExpandeOpcoes.h"
+#include "ui/main/TFormComparacaoFrota.h"
 #include "ui/main/TFormConfiguracoes.h"
 #include "ui/main/TFormConfiguracoesBusca.h"
 #include "ui/main/TFormConfirmacao.h"
@@ -194,7 +195,7 @@ void configuracoes()
     setMessageHook([](const QString&) {});
     TFormConfirmacao::setHook([](const QString&, bool, const QString&) { return true; });
     {
-        TFormConfiguracoes janela({{"1:2345:6789:7", "127.0.0.2:5600"}});
+        TFormConfiguracoes janela(std::vector<DispositivoConfiguracao>{{"1:2345:6789:7", "127.0.0.2:5600"}});
         janela.show();
         try {
             janela.lerTodas();
@@ -221,8 +222,8 @@ void configuracoes()
         editor->close();
     }
     // The third device does not exist, so its writes fail.
-    TFormConfiguracoes multiplo(
-        {{"1:2345:6789:7", "127.0.0.2:5600"}, {"1:10:0:3", "127.0.0.3:5600"}, {"9:9:9:9", "127.0.0.99:5600"}});
+    TFormConfiguracoes multiplo(std::vector<DispositivoConfiguracao>{
+        {"1:2345:6789:7", "127.0.0.2:5600"}, {"1:10:0:3", "127.0.0.3:5600"}, {"9:9:9:9", "127.0.0.99:5600"}});
     multiplo.show();
     for (const char* n : {"03", "05"}) {
         auto* decimal = controle<QLineEdit>(multiplo, (std::string("edtDecimal") + n).c_str());
@@ -232,7 +233,17 @@ void configuracoes()
     multiplo.escreverMarcadas(false);
     esperar([&] { return !multiplo.animandoLog(); }, 2000);
     gravar(multiplo, "21-configuracoes-multiplos-log");
-    gravarModal("23-comparacao-frota", [&] { multiplo.comparar(); });
+    // The devices are read before the view opens, so the picture waits for it.
+    QTimer espera;
+    QObject::connect(&espera, &QTimer::timeout, &espera, [&espera] {
+        auto* frota = qobject_cast<TFormComparacaoFrota*>(QApplication::activeModalWidget());
+        if (!frota) return;
+        espera.stop();
+        gravar(*frota, "23-comparacao-frota");
+        frota->reject();
+    });
+    espera.start(50);
+    multiplo.comparar();
     TFormConfirmacao::setHook({});
     setMessageHook({});
 }
