@@ -341,6 +341,12 @@ TEST_F(Configuracoes, FleetViewMarksTheCellsThatDifferAndTheUnreadDevice)
     QTest::mouseClick(cc<QPushButton>("btnComparar"), Qt::LeftButton);
     EXPECT_TRUE(visto);
     EXPECT_EQ(servidor(kOutro), "10.9.9.9/00:11:22:33:44:55");
+
+    // "Ler" reads from the device chosen in the list.
+    cc<QComboBox>("cboNumSerie")->setCurrentIndex(2);
+    QTest::mouseClick(linhaCtl<QPushButton>("btnLer", 7), Qt::LeftButton);
+    EXPECT_EQ(linhaCtl<QLineEdit>("edtDecimal", 7)->text(), QStringLiteral("99"));
+    EXPECT_EQ(m_configs->serieAtual(), "1:1:1:2");
 }
 
 TEST_F(Configuracoes, MainWindowOpensItForTheSelectedRows)
