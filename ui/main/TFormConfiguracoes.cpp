@@ -331,62 +331,41 @@ bool TFormConfiguracoes::eventFilter(QObject* watched, QEvent* event)
 bool TFormConfiguracoes::teclaDecimal(int n, int tecla)
 {
     const Linha& l = m_linhas[static_cast<std::size_t>(n - 1)];
-    QWidget* destino = nullptr;
-    switch (tecla) {
-    case Qt::Key_Left:
-        if (l.decimal->cursorPosition() == 0) destino = l.ler;
-        break;
-    case Qt::Key_Right:
-        if (l.decimal->cursorPosition() == l.decimal->text().size()) destino = l.hexa;
-        break;
-    case Qt::Key_Up:
-        if (n > 1) destino = m_linhas[static_cast<std::size_t>(n - 2)].decimal;
-        if (destino) destino->setFocus();
-        return true;
-    case Qt::Key_Down:
-        if (n < NUM_LINHAS) destino = m_linhas[static_cast<std::size_t>(n)].decimal;
-        if (destino) destino->setFocus();
-        return true;
-    case Qt::Key_F2:
-        l.decimal->deselect();
-        return true;
-    default:
-        return false;
-    }
-    if (!destino) return false;
-    destino->setFocus();
-    return true;
+    return moverFoco(l.decimal, tecla, l.ler, l.hexa, n, &Linha::decimal);
 }
 
 bool TFormConfiguracoes::teclaHexa(int n, int tecla)
 {
     const Linha& l = m_linhas[static_cast<std::size_t>(n - 1)];
-    QWidget* destino = nullptr;
+    QWidget* direita = l.expandir ? static_cast<QWidget*>(l.expandir) : l.alterar;
+    return moverFoco(l.hexa, tecla, l.decimal, direita, n, &Linha::hexa);
+}
+
+bool TFormConfiguracoes::moverFoco(QLineEdit* edit, int tecla, QWidget* esquerda, QWidget* direita, int n,
+                                   QLineEdit* Linha::*coluna)
+{
     switch (tecla) {
     case Qt::Key_Left:
-        if (l.hexa->cursorPosition() == 0) destino = l.decimal;
-        break;
+        if (edit->cursorPosition() != 0) return false;
+        esquerda->setFocus();
+        return true;
     case Qt::Key_Right:
-        if (l.hexa->cursorPosition() == l.hexa->text().size())
-            destino = l.expandir ? static_cast<QWidget*>(l.expandir) : l.alterar;
-        break;
+        if (edit->cursorPosition() != edit->text().size()) return false;
+        direita->setFocus();
+        return true;
     case Qt::Key_Up:
-        if (n > 1) destino = m_linhas[static_cast<std::size_t>(n - 2)].hexa;
-        if (destino) destino->setFocus();
+        // Nothing above the first row or below the last.
+        if (n > 1) (m_linhas[static_cast<std::size_t>(n - 2)].*coluna)->setFocus();
         return true;
     case Qt::Key_Down:
-        if (n < NUM_LINHAS) destino = m_linhas[static_cast<std::size_t>(n)].hexa;
-        if (destino) destino->setFocus();
+        if (n < NUM_LINHAS) (m_linhas[static_cast<std::size_t>(n)].*coluna)->setFocus();
         return true;
     case Qt::Key_F2:
-        l.hexa->deselect();
+        edit->deselect();
         return true;
     default:
         return false;
     }
-    if (!destino) return false;
-    destino->setFocus();
-    return true;
 }
 
 void TFormConfiguracoes::expandir(int n)

@@ -108,6 +108,9 @@ private:
     void hexaMudou(int n);
     bool teclaDecimal(int n, int tecla);
     bool teclaHexa(int n, int tecla);
+    // The moves shared by both edits of row n: Left at the start, Right at the
+    // end, Up and Down to the same column of the next rows, F2 unselects.
+    bool moverFoco(QLineEdit* edit, int tecla, QWidget* esquerda, QWidget* direita, int n, QLineEdit* Linha::*coluna);
     void passoAnimacao();
     void abrirLog();
     void escreverLinha(int n, std::uint16_t valor);
