@@ -10,6 +10,7 @@
 #include "app/ArquivoConfiguracoes.h"
 #include "app/CatalogoConfiguracao.h"
 #include "app/ColunasEquipamento.h"
+#include "app/ComparacaoFrota.h"
 #include "cli/Commands.h"
 #include "cli/DeviceFailure.h"
 #include "cli/Explain.h"
@@ -317,6 +318,97 @@ int runConfigLoad(const GlobalOptions& opts, std::vector<std::string>& args)
     return writeToDevices(opts, addrs, assignments, permanent);
 }
 
+// The values of one row of the comparison as the table and JSON show them.
+std::string valuesJson(const std::vector<LeituraFrota>& fleet, const LinhaComparacao& row)
+{
+    std::string json = "{";
+    for (std::size_t i = 0; i < fleet.size(); ++i) {
+        if (i) json += ", ";
+        json +=
+            "\"" + JsonEscape(fleet[i].Rotulo) + "\": " + (row.Valores[i] ? std::to_string(*row.Valores[i]) : "null");
+    }
+    return json + "}";
+}
+
+Record compareRecord(const std::vector<LeituraFrota>& fleet, const LinhaComparacao& row)
+{
+    Record r{TextField("mark", "", row.Diferem ? "*" : ""), NumberField("config", "Nº", row.Numero),
+             TextField("name", "Nome", row.Nome)};
+    for (std::size_t i = 0; i < fleet.size(); ++i) {
+        const auto& v = row.Valores[i];
+        r.push_back(TextField(fleet[i].Rotulo, fleet[i].Rotulo,
+                              v ? Format("%d (%.04x)", {static_cast<int>(*v), static_cast<int>(*v)}) : "-"));
+    }
+    return r;
+}
+
+int runConfigCompare(const GlobalOptions& globalOpts, std::vector<std::string>& args)
+{
+    GlobalOptions opts = globalOpts;
+    if (const auto format = TakeOption(args, "--format")) {
+        if (*format == "table") {
+            opts.format = OutputFormat::Table;
+        } else if (*format == "json") {
+            opts.format = OutputFormat::Json;
+        } else if (*format == "csv") {
+            opts.format = OutputFormat::Csv;
+        } else {
+            throw UsageError("invalid format \"" + *format + "\" (expected table, json or csv)");
+        }
+    }
+    RejectUnknownOptions(args);
+    if (args.empty()) throw UsageError("usage: config compare ADDR... [--format table|json|csv]");
+    const std::vector<DeviceAddress> addrs = ParseDeviceAddresses(args);
+    // The JSON names each device by its address, so an address given twice
+    // would make two members of one name.
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (std::find(args.begin(), args.begin() + static_cast<long>(i), args[i]) !=
+            args.begin() + static_cast<long>(i))
+            throw UsageError("address given twice: " + args[i]);
+    }
+
+    std::vector<LeituraFrota> fleet(addrs.size());
+    for (std::size_t i = 0; i < addrs.size(); ++i) {
+        fleet[i].Rotulo = args[i];
+        try {
+            auto c = Connect(opts, addrs[i]);
+            const std::string serial = c->LerNumSerie();
+            EquipamentoConector device(*c);
+            LerConfiguracoesFrota(
+                device, serial, [&c](int n) { return c->LerConfiguracao(static_cast<std::uint16_t>(n)).Valor; },
+                fleet[i]);
+        } catch (const UsageError&) {
+            throw;
+        } catch (const std::exception& e) {
+            fleet[i].Erro = e.what();
+        }
+    }
+
+    if (opts.format == OutputFormat::Csv) {
+        std::cout << TextoCsvComparacao(fleet);
+    } else {
+        std::vector<Record> records;
+        for (const LinhaComparacao& row : CompararFrota(fleet)) {
+            if (opts.format == OutputFormat::Json) {
+                std::cout << JsonObject({NumberField("config", "", row.Numero), TextField("name", "", row.Nome),
+                                         NestedField("values", "", "", valuesJson(fleet, row)),
+                                         BoolField("differs", "", row.Diferem)})
+                          << "\n";
+            } else {
+                records.push_back(compareRecord(fleet, row));
+            }
+        }
+        if (opts.format == OutputFormat::Table) WriteRecords(std::cout, opts.format, records);
+    }
+    bool ok = true;
+    for (const LeituraFrota& l : fleet) {
+        if (!l.Falhou()) continue;
+        std::cerr << Format("ERRO %s: %s", {l.Rotulo, l.Erro}) << "\n";
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 void RegisterConfigCommands(std::vector<CommandInfo>& out)
@@ -338,6 +430,11 @@ void RegisterConfigCommands(std::vector<CommandInfo>& out)
                    Tr("grava as configurações marcadas de um arquivo de configurações",
                       "write the marked configurations of a configuration file"),
                    runConfigLoad});
+    out.push_back({"config compare", "config compare ADDR... [--format table|json|csv]",
+                   Tr("lê as configurações 1..16 de vários equipamentos lado a lado; * marca uma configuração que "
+                      "difere",
+                      "read configurations 1..16 of several devices side by side; * marks a configuration that differs"),
+                   runConfigCompare});
 }
 
 }  // namespace zeda::cli

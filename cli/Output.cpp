@@ -1,6 +1,7 @@
 #include "cli/Output.h"
 
 #include "cli/Language.h"
+#include "support/Texto.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -86,21 +87,6 @@ std::string JsonObject(const Record& record)
     return out + "}";
 }
 
-namespace {
-
-std::string csvCell(const std::string& text)
-{
-    if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
-}  // namespace
-
 // Count the bytes that start a character.
 std::size_t DisplayWidth(const std::string& text)
 {
@@ -138,11 +124,11 @@ void WriteRecords(std::ostream& out, OutputFormat format, const std::vector<Reco
     const Record& first = records.front();
     if (format == OutputFormat::Csv) {
         for (std::size_t i = 0; i < first.size(); ++i)
-            out << (i ? "," : "") << csvCell(first[i].key);
+            out << (i ? "," : "") << CelulaCsv(first[i].key);
         out << "\n";
         for (const auto& r : records) {
             for (std::size_t i = 0; i < r.size(); ++i)
-                out << (i ? "," : "") << csvCell(r[i].text);
+                out << (i ? "," : "") << CelulaCsv(r[i].text);
             out << "\n";
         }
         return;

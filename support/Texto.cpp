@@ -168,4 +168,15 @@ std::string Latin1ParaUtf8(std::string_view latin1)
     return out;
 }
 
+std::string CelulaCsv(std::string_view texto)
+{
+    if (texto.find_first_of(",\"\n\r") == std::string_view::npos) return std::string(texto);
+    std::string out = "\"";
+    for (char c : texto) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
 }  // namespace zeda

@@ -36,4 +36,8 @@ std::string RemoverAcentos(std::string_view latin1);
 std::string Utf8ParaLatin1(std::string_view utf8);
 std::string Latin1ParaUtf8(std::string_view latin1);
 
+// One CSV cell: the text as it is, or quoted (inner quotes doubled) when it
+// holds a comma, a quote or a line break.
+std::string CelulaCsv(std::string_view texto);
+
 }  // namespace zeda

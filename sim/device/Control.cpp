@@ -21,7 +21,8 @@ std::string helpLine()
 {
     return "ok commands: list | show DEV [" + std::string(sectionNames()) +
            "] | notify DEV|all TYPE [HEX|-] | silent DEV|all on|off | drop DEV|all PCT | dup DEV|all PCT | "
-           "delay DEV|all MS | mode DEV|all app|boot | restart DEV|all | set DEV|all key=value... | "
+           "delay DEV|all MS | refuse DEV|all CODE [N]|clear | mode DEV|all app|boot | restart DEV|all | "
+           "set DEV|all key=value... | "
            "turnstile DEV|all pass1|pass2|unauth1|unauth2 [N] | " +
            std::string(firmwareHelp()) + " | quit  (DEV = A.B.C.D or A.B.C.D:PORT)";
 }
@@ -126,6 +127,13 @@ ControlReply ControlInterpreter::execute(std::string_view line)
             need(3);
             const bool on = onOff(w[2]);
             return forEach(w[1], [&](SimDevice& d) { d.profile().faults.silent = on; });
+        }
+        if (cmd == "refuse") {
+            need(3);
+            if (w[2] == "clear") return forEach(w[1], [&](SimDevice& d) { d.profile().faults.refuse.clear(); });
+            const auto code = static_cast<std::uint16_t>(number(w[2], 0xFFFF));
+            const int times = w.size() > 3 ? number(w[3], 1000000) : 1;
+            return forEach(w[1], [&](SimDevice& d) { d.profile().faults.refuse[code] = times; });
         }
         if (cmd == "drop" || cmd == "dup") {
             need(3);

@@ -62,6 +62,9 @@ struct FaultSettings {
     int dropPercent = 0;  // chance to lose a datagram, each direction
     int dupPercent = 0;   // chance to deliver a datagram twice, each direction
     bool silent = false;  // the device hears nothing and says nothing
+    // Sequenced command code -> how many of its next commands are refused
+    // with a parameter error.
+    std::map<std::uint16_t, int> refuse;
 };
 
 // A file of the device's own file system.

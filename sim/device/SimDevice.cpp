@@ -403,7 +403,12 @@ void SimDevice::sequenced(const SecuredCommand& cmd, ByteSpan opened, const Endp
     Writer payload;
     Reader params(opened, cmd.paramsOffset);
     CommandCall call(*this, params, payload, cmd.code);
-    if (const CommandEntry* entry = findCommand(FORMATO_SEQUENCIA, cmd.code)) {
+    auto refused = m_profile.faults.refuse.find(cmd.code);
+    if (refused != m_profile.faults.refuse.end() && refused->second > 0) {
+        // A fault the test armed: the command fails as a bad parameter would.
+        if (--refused->second == 0) m_profile.faults.refuse.erase(refused);
+        status = STATUS_ERRO_PARAMETRO;
+    } else if (const CommandEntry* entry = findCommand(FORMATO_SEQUENCIA, cmd.code)) {
         try {
             status = entry->handler(call);
         } catch (const DatagramaDescartado&) {

@@ -10,8 +10,10 @@
 #include "support/VersaoArquivo.h"
 #include "ui/common/Mensagens.h"
 #include "ui/main/TBarraStatus.h"
+#include "ui/main/TFormConfiguracoes.h"
 #include "ui/main/TFormConfiguracoesBusca.h"
 #include "ui/main/TFormNovoEquipamento.h"
+#include "ui/main/TListaEquipamentos.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -101,6 +103,14 @@ void TFormZEDAPrincipal::opcoesBusca()
     if (!TFormConfiguracoesBusca::run(m_config, this)) return;
     salvarConfiguracao();
     recarregar();
+}
+
+void TFormZEDAPrincipal::configuracoes()
+{
+    std::vector<DispositivoConfiguracao> dispositivos;
+    for (const QTreeWidgetItem* linha : m_lista->selecionadosEmOrdem())
+        dispositivos.push_back({TListaEquipamentos::serie(linha).toStdString(), linha->text(COL_IP).toStdString()});
+    TFormConfiguracoes::executar(dispositivos, this);
 }
 
 void TFormZEDAPrincipal::naoDisponivel()

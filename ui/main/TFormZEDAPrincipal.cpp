@@ -161,8 +161,10 @@ void TFormZEDAPrincipal::criarAcoes()
         ligar(a, &TFormZEDAPrincipal::restaurarConfiguracoes);
     for (QAction* a : {m_actAtualizarFirmware, m_popAtualizarFirmware})
         ligar(a, &TFormZEDAPrincipal::atualizarFirmware);
-    for (QAction* a : {m_actConfiguracoes, m_popConfiguracoes, m_actTestes, m_popTestes})
+    for (QAction* a : {m_actTestes, m_popTestes})
         ligar(a, &TFormZEDAPrincipal::naoDisponivel);
+    for (QAction* a : {m_actConfiguracoes, m_popConfiguracoes})
+        ligar(a, &TFormZEDAPrincipal::configuracoes);
 }
 
 void TFormZEDAPrincipal::criarMenus()
@@ -224,8 +226,8 @@ void TFormZEDAPrincipal::criarBarraFerramentas()
     connect(m_btnRecarregar, &QToolButton::clicked, this, guarded([this] { recarregar(); }));
     connect(m_btnFirmware, &QToolButton::clicked, this, guarded([this] { escolherArquivoFirmware(); }));
     connect(m_btnAtualizar, &QToolButton::clicked, this, guarded([this] { atualizarFirmware(); }));
-    for (QToolButton* b : {m_btnConfigs, m_btnTestes})
-        connect(b, &QToolButton::clicked, this, guarded([this] { naoDisponivel(); }));
+    connect(m_btnTestes, &QToolButton::clicked, this, guarded([this] { naoDisponivel(); }));
+    connect(m_btnConfigs, &QToolButton::clicked, this, guarded([this] { configuracoes(); }));
     connect(m_btnChave, &QToolButton::toggled, this, guarded([this](bool on) { alternarChave(on); }));
 
     // The device password panel beside the tool bar.

@@ -133,6 +133,7 @@ private:
     void sobre();
     void adicionarEquipamento();
     void opcoesBusca();
+    void configuracoes();
     void naoDisponivel();
 
     // ---- firmware update (PrincipalFirmware.cpp) ----

@@ -88,6 +88,164 @@
     </message>
 </context>
 <context>
+    <name>zeda::TFormComparacaoFrota</name>
+    <message>
+        <source>Comparação de configurações</source>
+        <translation>Configuration comparison</translation>
+    </message>
+    <message>
+        <source>Copiar CSV</source>
+        <translation>Copy CSV</translation>
+    </message>
+    <message>
+        <source>Copiar a tabela como CSV</source>
+        <translation>Copy the table as CSV</translation>
+    </message>
+    <message>
+        <source>Fechar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Configuração</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>Leitura</source>
+        <translation>Reading</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TFormConfiguracoes</name>
+    <message>
+        <source>Selecione pelo menos um coletor</source>
+        <translation>Select at least one device</translation>
+    </message>
+    <message>
+        <source>Configurar múltiplos coletores</source>
+        <translation>Configure several devices</translation>
+    </message>
+    <message>
+        <source>Configurações para %s</source>
+        <translation>Configurations for %s</translation>
+    </message>
+    <message>
+        <source>Fechar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>&amp;Carregar do arquivo...</source>
+        <translation>&amp;Load from file...</translation>
+    </message>
+    <message>
+        <source>&amp;Salvar em arquivo...</source>
+        <translation>&amp;Save to file...</translation>
+    </message>
+    <message>
+        <source>Comparar</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>Ler as configurações de todos os equipamentos e mostrá-las lado a lado</source>
+        <translation>Read the configurations of every device and show them side by side</translation>
+    </message>
+    <message>
+        <source>Ler:</source>
+        <translation>Read:</translation>
+    </message>
+    <message>
+        <source>Decimal</source>
+        <translation>Decimal</translation>
+    </message>
+    <message>
+        <source>Hexa</source>
+        <translation>Hex</translation>
+    </message>
+    <message>
+        <source>&amp;Ler todas</source>
+        <translation>&amp;Read all</translation>
+    </message>
+    <message>
+        <source>&amp;Alt. todas</source>
+        <translation>&amp;Change all</translation>
+    </message>
+    <message>
+        <source>Alterar todas as configurações marcadas</source>
+        <translation>Change all marked configurations</translation>
+    </message>
+    <message>
+        <source>Salv. todas</source>
+        <translation>Save all</translation>
+    </message>
+    <message>
+        <source>Alterar e salvar em memória não-volátil todas as configurações marcadas</source>
+        <translation>Change and save all marked configurations in non-volatile memory</translation>
+    </message>
+    <message>
+        <source>Log:</source>
+        <translation>Log:</translation>
+    </message>
+    <message>
+        <source>Ler</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Alterar</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>Alterar na memória do terminal</source>
+        <translation>Change in the device's memory</translation>
+    </message>
+    <message>
+        <source>Salvar</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Alterar e salvar em memória não-volátil</source>
+        <translation>Change and save in non-volatile memory</translation>
+    </message>
+    <message>
+        <source>Salvar configurações</source>
+        <translation>Save configurations</translation>
+    </message>
+    <message>
+        <source>Carregar configurações</source>
+        <translation>Load configurations</translation>
+    </message>
+    <message>
+        <source>Arquivos de configuração (*.ini)</source>
+        <translation>Configuration files (*.ini)</translation>
+    </message>
+    <message>
+        <source>Todos (*)</source>
+        <translation>All (*)</translation>
+    </message>
+    <message>
+        <source>%s esta configuração para todos os equipamentos?</source>
+        <translation>%s this configuration on every device?</translation>
+    </message>
+    <message>
+        <source>Houve erros na atualização.</source>
+        <translation>There were errors in the update.</translation>
+    </message>
+    <message>
+        <source>Marque pelo menos uma configuração para alterar.</source>
+        <translation>Mark at least one configuration to change.</translation>
+    </message>
+    <message>
+        <source>%s todas as configurações marcadas para todos os equipamentos?</source>
+        <translation>%s all marked configurations on every device?</translation>
+    </message>
+    <message>
+        <source>%s todas as configurações marcadas?</source>
+        <translation>%s all marked configurations?</translation>
+    </message>
+</context>
+<context>
     <name>zeda::TFormConfiguracoesBusca</name>
     <message>
         <source>Portas inválidas na lista.</source>
@@ -194,6 +352,17 @@
     <message>
         <source>Cancelar</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TFormExpandeOpcoes</name>
+    <message>
+        <source>Fechar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Valor fora da faixa 0 a %1</source>
+        <translation>Value outside the range 0 to %1</translation>
     </message>
 </context>
 <context>

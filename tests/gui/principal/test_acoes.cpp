@@ -236,10 +236,10 @@ TEST_F(AcoesPrincipal, MenuActionsAnswerWithTheirMessages)
     EXPECT_EQ(m_mensagens.last(), QStringLiteral("Tabela ARP foi apagada com êxito."));
 
     m_mensagens.clear();
-    for (const char* botao : {"btnTestes", "btnConfigs"})
+    for (const char* botao : {"btnTestes"})
         QTest::mouseClick(c<QToolButton>(botao), Qt::LeftButton);
     c<QAction>("mnuInvocarBootLoader")->trigger();  // the main menu's entry has no action
-    ASSERT_EQ(m_mensagens.texts().size(), 2);
+    ASSERT_EQ(m_mensagens.texts().size(), 1);
     for (const QString& texto : m_mensagens.texts())
         EXPECT_TRUE(texto.contains(QStringLiteral("ainda não está disponível"))) << texto.toStdString();
 

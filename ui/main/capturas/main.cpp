@@ -12,6 +12,9 @@
 #include "ui/main/TFormAtualizaFirmware.h"
 #include "ui/main/TFormResumoAtualizacao.h"
 #include "ui/main/TBarraStatus.h"
+#include "ui/common/TFormExpandeOpcoes.h"
+#include "ui/main/TFormComparacaoFrota.h"
+#include "ui/main/TFormConfiguracoes.h"
 #include "ui/main/TFormConfiguracoesBusca.h"
 #include "ui/main/TFormConfirmacao.h"
 #include "ui/main/TFormEntrarSenha.h"
@@ -25,8 +28,11 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QProgressBar>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -277,6 +283,66 @@ void dialogos()
     gravar(novo, "14-novo-equipamento");
 }
 
+// The configurations window of one device, of several with the log of a
+// write that failed on one of them, the pop-up editor, and the fleet view.
+void configuracoes()
+{
+    setMessageHook([](const QString&) {});
+    TFormConfirmacao::setHook([](const QString&, bool, const QString&) { return true; });
+    {
+        TFormConfiguracoes janela(std::vector<DispositivoConfiguracao>{{"1:2345:6789:7", "127.0.0.2:5600"}});
+        janela.show();
+        try {
+            janela.lerTodas();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "reading: %s\n", e.what());
+        }
+        gravar(janela, "30-configuracoes");
+
+        // The editor is a window of its own: drawn over the window's picture.
+        auto* editor = TFormExpandeOpcoes::mostrar(controle<QCheckBox>(janela, "chkConfig01")->text(),
+                                                   controle<QLineEdit>(janela, "edtHexa01"), OpcoesConfiguracao(1));
+        pausa(150);
+        QPixmap quadro = janela.grab();
+        {
+            QPainter pintor(&quadro);
+            pintor.drawPixmap(editor->pos() - janela.mapToGlobal(QPoint(0, 0)), editor->grab());
+        }
+        const QString arquivo = g_saida.filePath(QStringLiteral("32-configuracoes-editor.png"));
+        if (quadro.save(arquivo, "PNG")) {
+            std::printf("%s\n", arquivo.toLocal8Bit().constData());
+        } else {
+            ++g_falhas;
+        }
+        editor->close();
+    }
+    // The third device does not exist, so its writes fail.
+    TFormConfiguracoes multiplo(std::vector<DispositivoConfiguracao>{
+        {"1:2345:6789:7", "127.0.0.2:5600"}, {"1:10:0:3", "127.0.0.3:5600"}, {"9:9:9:9", "127.0.0.99:5600"}});
+    multiplo.show();
+    for (const char* n : {"03", "05"}) {
+        auto* decimal = controle<QLineEdit>(multiplo, (std::string("edtDecimal") + n).c_str());
+        decimal->setText(QStringLiteral("40"));
+        emit decimal->textEdited(decimal->text());  // as if typed: marks the row
+    }
+    multiplo.escreverMarcadas(false);
+    esperar([&] { return !multiplo.animandoLog(); }, 2000);
+    gravar(multiplo, "31-configuracoes-multiplos-log");
+    // The devices are read before the view opens, so the picture waits for it.
+    QTimer espera;
+    QObject::connect(&espera, &QTimer::timeout, &espera, [&espera] {
+        auto* frota = qobject_cast<TFormComparacaoFrota*>(QApplication::activeModalWidget());
+        if (!frota) return;
+        espera.stop();
+        gravar(*frota, "33-comparacao-frota");
+        frota->reject();
+    });
+    espera.start(50);
+    multiplo.comparar();
+    TFormConfirmacao::setHook({});
+    setMessageHook({});
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -311,6 +377,7 @@ int main(int argc, char** argv)
     principal(opcoes);
     dialogos();
     atualizacao(opcoes);
+    configuracoes();
     QFile::remove(QString::fromStdString(opcoes.ArquivoConfig));
     return g_falhas == 0 ? 0 : 1;
 }
