@@ -322,7 +322,8 @@ TEST_F(FirmwarePrincipal, ARefusedFirstBlockFailsItsLineAndRepetirStartsAfresh)
 
     ASSERT_TRUE(falha.vista);
     const int F = ESTADO_FALHOU, C = ESTADO_CONCLUIDO, V = TFormAtualizaFirmware::ESTADO_VAZIO;
-    EXPECT_EQ(falha.estados, (std::vector<int>{C, C, C, F, V, V}));
+    // After the refused file the device is still reset and its server put back.
+    EXPECT_EQ(falha.estados, (std::vector<int>{C, C, C, F, C, C}));
     EXPECT_EQ(falha.erroAtualizando, QString::fromUtf8("Arquivo de firmware impróprio"));
     EXPECT_EQ(falha.corAtualizando.red(), 200);
     EXPECT_EQ(falha.corSalvando, QColor(0, 128, 0));
