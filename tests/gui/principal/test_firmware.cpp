@@ -516,5 +516,43 @@ TEST_F(AvisoFirmware, TheDeviceKeepingItsVersionIsShownAsAWarning)
     EXPECT_TRUE(m_mensagens.texts().isEmpty()) << m_mensagens.texts().join(QLatin1Char('\n')).toStdString();
 }
 
+// A device that stops answering during the transfer cannot be brought back:
+// the failure says so whole, with the commands that do it.
+TEST_F(AvisoFirmware, ADeviceLeftInItsBootLoaderIsAFailureWithItsRecoveryCommands)
+{
+    const std::string arquivo = imagem("VTR1-grande.bin", 512 * 1024);
+    responder(true);
+    TFormAtualizaFirmware form(&janela());
+    bool calado = false;
+    QString mensagem;
+    QColor cor;
+    Vigia vigia([&] {
+        if (!calado && form.estadoEtapa(ETAPA_ATUALIZAR_FIRMWARE) == ESTADO_EXECUTANDO &&
+            control<QProgressBar>(form, "prgAtualizando")->value() >= 1) {
+            calado = true;
+            ASSERT_EQ(m_frota->Control("silent 10.250.1.4 on"), "ok 1");
+        }
+        if (!control<QPushButton>(form, "btnRepetir")->isVisible()) return;
+        mensagem = control<QLabel>(form, "lblMensagemFinal")->text();
+        cor = control<QLabel>(form, "lblMensagemFinal")->palette().color(QPalette::WindowText);
+        QTest::mouseClick(control<QPushButton>(form, "btnAbortar"), Qt::LeftButton);
+    });
+    const FimAtualizacaoJanela fim = form.atualizar(parametros("10.250.1.4", kSimples, arquivo));
+
+    ASSERT_TRUE(calado);
+    EXPECT_TRUE(fim.Concluida);
+    EXPECT_EQ(fim.Resultado.Desfecho, DesfechoAtualizacao::Falhou);
+    EXPECT_TRUE(fim.Resultado.ForaDaAplicacao);
+    EXPECT_TRUE(mensagem.contains(QString::fromUtf8("O equipamento ficou no boot loader, sem a aplicação. Para "
+                                                    "trazê-lo de volta: zeda-cli bootloader leave 10.250.1.4 e "
+                                                    "depois zeda-cli restore 10.250.1.4\n")))
+        << mensagem.toStdString();
+    EXPECT_EQ(cor, QColor(200, 0, 0));
+    // The same text goes to the summary of a batch.
+    EXPECT_TRUE(TFormResumoAtualizacao::textoResultado(fim).contains(
+        QStringLiteral("zeda-cli bootloader leave 10.250.1.4 e depois zeda-cli restore 10.250.1.4")))
+        << TFormResumoAtualizacao::textoResultado(fim).toStdString();
+}
+
 }  // namespace
 }  // namespace zeda::gui
