@@ -27,8 +27,8 @@ class TNotificacaoInterface final : public TNotificacao {
 public:
     enum Tipo { ETAPA = 0, PROGRESSO = 1, PERGUNTA = 2, FIM = 3 };
 
-    TNotificacaoInterface(Tipo tipo, std::string texto, std::shared_ptr<TPergunta> pergunta = {})
-        : TNotificacao(tipo, std::move(pergunta), std::move(texto))
+    TNotificacaoInterface(Tipo tipo, std::string texto, std::shared_ptr<void> objeto = {})
+        : TNotificacao(tipo, std::move(objeto), std::move(texto))
     {
     }
 
@@ -66,10 +66,16 @@ public:
         m_fila->notify(std::make_unique<TNotificacaoInterface>(TNotificacaoInterface::PERGUNTA, std::move(texto),
                                                                std::move(pergunta)));
     }
-    void NotificarFim(bool falhou, const std::string& texto) override
+    // The end is shown from the whole result, which follows at once: a
+    // firmware the device kept is a warning there, not a failure.
+    void NotificarFim(bool, const std::string&) override {}
+    void NotificarResultado(const ResultadoAtualizacao& resultado) override
     {
-        auto n = std::make_unique<TNotificacaoInterface>(TNotificacaoInterface::FIM, texto);
-        n->Falhou = falhou;
+        // An aborted run is closed by the window itself, which reads the result.
+        if (!resultado.Concluida) return;
+        auto n = std::make_unique<TNotificacaoInterface>(TNotificacaoInterface::FIM, resultado.Mensagem,
+                                                         std::make_shared<ResultadoAtualizacao>(resultado));
+        n->Falhou = resultado.Falhou;
         m_fila->notify(std::move(n));
     }
 
@@ -101,10 +107,12 @@ const DefinicaoEtapa kEtapas[NUMERO_ETAPAS] = {
 
 const QColor kVerde(0, 128, 0);
 const QColor kVermelho(200, 0, 0);
+const QColor kAmbar(170, 105, 0);
 constexpr int kLadoIcone = 16;
 
-// The three state icons, drawn so they stay sharp: a blue disc with an arrow
-// (running), a green tick (done) and a red cross (failed).
+// The state icons, drawn so they stay sharp: a blue disc with an arrow
+// (running), a green tick (done), a red cross (failed) and an amber triangle
+// with an exclamation mark (the firmware did not change).
 QPixmap iconeEstado(int estado)
 {
     const qreal escala = qApp->devicePixelRatio();
@@ -136,6 +144,20 @@ QPixmap iconeEstado(int estado)
         p.setPen(traco);
         p.drawPolyline(QPolygonF({QPointF(4.5, 8.5), QPointF(7, 11), QPointF(11.5, 5.5)}));
         break;
+    case TFormAtualizaFirmware::ESTADO_AVISO: {
+        QPainterPath triangulo;
+        triangulo.moveTo(8, 1);
+        triangulo.lineTo(15, 14.5);
+        triangulo.lineTo(1, 14.5);
+        triangulo.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(240, 170, 0));
+        p.drawPath(triangulo);
+        p.setPen(QPen(Qt::black, 2.0, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(8, 5.5), QPointF(8, 9.5));
+        p.drawPoint(QPointF(8, 12.3));
+        break;
+    }
     default:
         p.setPen(Qt::NoPen);
         p.setBrush(kVermelho);
@@ -215,6 +237,7 @@ TFormAtualizaFirmware::TFormAtualizaFirmware(QWidget* parent)
     m_imgFazendo = novaImagemEstado(this, "imgFazendo", ESTADO_EXECUTANDO);
     m_imgChecked = novaImagemEstado(this, "imgChecked", ESTADO_CONCLUIDO);
     m_imgFailed = novaImagemEstado(this, "imgFailed", ESTADO_FALHOU);
+    m_imgAviso = novaImagemEstado(this, "imgAviso", ESTADO_AVISO);
 
     m_prgAtualizando = new QProgressBar(this);
     m_prgAtualizando->setObjectName(QStringLiteral("prgAtualizando"));
@@ -229,7 +252,16 @@ TFormAtualizaFirmware::TFormAtualizaFirmware(QWidget* parent)
     m_lblMensagemFinal = new QLabel(this);
     m_lblMensagemFinal->setObjectName(QStringLiteral("lblMensagemFinal"));
     m_lblMensagemFinal->setWordWrap(true);
+    // The recovery commands are copied from here.
+    m_lblMensagemFinal->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_lblMensagemFinal->hide();
+    m_imgMensagemFinal = new QLabel(this);
+    m_imgMensagemFinal->setObjectName(QStringLiteral("imgMensagemFinal"));
+    m_imgMensagemFinal->setFixedSize(kLadoIcone, kLadoIcone);
+    m_imgMensagemFinal->hide();
+    auto* mensagemFinal = new QHBoxLayout;
+    mensagemFinal->addWidget(m_imgMensagemFinal, 0, Qt::AlignTop);
+    mensagemFinal->addWidget(m_lblMensagemFinal, 1);
 
     m_btnRepetir = new QPushButton(tr("&Repetir"), this);
     m_btnRepetir->setObjectName(QStringLiteral("btnRepetir"));
@@ -252,7 +284,7 @@ TFormAtualizaFirmware::TFormAtualizaFirmware(QWidget* parent)
     layout->addSpacing(6);
     layout->addWidget(m_prgAtualizando);
     layout->addWidget(m_prgGeral);
-    layout->addWidget(m_lblMensagemFinal);
+    layout->addLayout(mensagemFinal);
     layout->addLayout(botoes);
 
     m_tmrIniciar = new QTimer(this);
@@ -321,6 +353,7 @@ void TFormAtualizaFirmware::iniciar()
 {
     m_tmrIniciar->stop();
     m_lblMensagemFinal->hide();
+    m_imgMensagemFinal->hide();
     m_btnAbortar->setText(tr("Abortar"));
     m_btnRepetir->hide();
     m_podeFechar = false;
@@ -333,7 +366,10 @@ void TFormAtualizaFirmware::iniciar()
     } catch (const std::exception& e) {
         // No thread to wait for: the run failed before it began.
         m_trabalhador.reset();
-        terminou(true, e.what());
+        ResultadoAtualizacao r;
+        r.Concluida = true;
+        r.Mensagem = e.what();
+        terminou(r);
     }
 }
 
@@ -342,7 +378,7 @@ void TFormAtualizaFirmware::tratar(std::unique_ptr<TNotificacao> notificacao)
     const auto& n = static_cast<const TNotificacaoInterface&>(*notificacao);
     if (m_encerrando) {
         // Nobody is left to answer; an abort already released the worker.
-        if (auto pergunta = n.objectAs<TPergunta>()) pergunta->Cancelar();
+        if (n.kind() == TNotificacaoInterface::PERGUNTA) n.objectAs<TPergunta>()->Cancelar();
         return;
     }
     switch (n.kind()) {
@@ -362,7 +398,7 @@ void TFormAtualizaFirmware::tratar(std::unique_ptr<TNotificacao> notificacao)
         break;
     }
     case TNotificacaoInterface::FIM:
-        terminou(n.Falhou, n.text());
+        terminou(*n.objectAs<ResultadoAtualizacao>());
         break;
     default:
         break;
@@ -390,13 +426,24 @@ void TFormAtualizaFirmware::mostrarEtapa(int etapa, int estado, const QString& t
     }
 }
 
-void TFormAtualizaFirmware::terminou(bool falhou, const std::string& texto)
+void TFormAtualizaFirmware::terminou(const ResultadoAtualizacao& resultado)
 {
+    const std::string& texto = resultado.Mensagem;
     m_fim.Concluida = true;
-    m_fim.Falhou = falhou;
+    m_fim.Falhou = resultado.Falhou;
     m_fim.Mensagem = texto;
-    if (falhou) {
-        QApplication::beep();
+    m_fim.Resultado = resultado;
+    if (resultado.Falhou) {
+        // A device that kept its version is a warning: the update went
+        // through, the firmware did not change.
+        const bool aviso = resultado.Desfecho == DesfechoAtualizacao::Inalterado;
+        if (!aviso) QApplication::beep();
+        QPalette cores = m_lblMensagemFinal->palette();
+        cores.setColor(QPalette::WindowText, aviso ? kAmbar : kVermelho);
+        m_lblMensagemFinal->setPalette(cores);
+        m_imgMensagemFinal->setPixmap((aviso ? m_imgAviso : m_imgFailed)->pixmap());
+        m_imgMensagemFinal->show();
+        // The engine's text whole: the recovery commands are part of it.
         m_lblMensagemFinal->setText(QString::fromStdString(texto) + QLatin1Char('\n') +
                                     tr("Clique Repetir para tentar novamente."));
         m_lblMensagemFinal->show();
@@ -431,6 +478,10 @@ void TFormAtualizaFirmware::abortarOuFechar()
         m_fim.Concluida = r.Concluida;
         m_fim.Falhou = r.Falhou;
         m_fim.Mensagem = r.Mensagem;
+        m_fim.Resultado = r;
+    } else {
+        m_fim.Resultado.Desfecho = DesfechoAtualizacao::Abortado;
+        m_fim.Resultado.Etapa = -1;  // before the first step
     }
     fechar(QDialog::Rejected);
 }

@@ -40,6 +40,8 @@ struct FimAtualizacaoJanela {
     std::string Mensagem;  // the engine's final text: the new version on success
     int EtapaFalha = -1;   // the step that failed last, -1 when none did
     std::string TextoEtapa;
+    // The engine's whole result: outcome, versions before and after, recovery.
+    ResultadoAtualizacao Resultado;
 };
 
 class TFormAtualizaFirmware : public QDialog {
@@ -48,6 +50,8 @@ class TFormAtualizaFirmware : public QDialog {
 public:
     // A step line's state besides the engine's ESTADO_* values.
     static constexpr int ESTADO_VAZIO = -1;
+    // The final message's look when the device kept its firmware.
+    static constexpr int ESTADO_AVISO = -2;
 
     explicit TFormAtualizaFirmware(QWidget* parent = nullptr);
     ~TFormAtualizaFirmware() override;
@@ -86,7 +90,7 @@ private:
     void iniciar();
     void tratar(std::unique_ptr<TNotificacao> notificacao);
     void mostrarEtapa(int etapa, int estado, const QString& texto);
-    void terminou(bool falhou, const std::string& texto);
+    void terminou(const ResultadoAtualizacao& resultado);
     void abortarOuFechar();
     void repetir();
     void fechar(int resultado);
@@ -97,6 +101,8 @@ private:
     QLabel* m_imgFazendo;
     QLabel* m_imgChecked;
     QLabel* m_imgFailed;
+    QLabel* m_imgAviso;
+    QLabel* m_imgMensagemFinal;
     QProgressBar* m_prgAtualizando;
     QProgressBar* m_prgGeral;
     QLabel* m_lblMensagemFinal;

@@ -16,6 +16,14 @@ namespace {
 
 const QColor kVerde(0, 128, 0);
 const QColor kVermelho(200, 0, 0);
+const QColor kAmbar(170, 105, 0);
+
+enum Coluna { COL_SERIE, COL_ENDERECO, COL_ANTES, COL_DEPOIS, COL_RESULTADO, NUM_COLUNAS };
+
+QString versao(const std::string& v)
+{
+    return v.empty() ? QStringLiteral("-") : QString::fromStdString(v);
+}
 
 }  // namespace
 
@@ -37,13 +45,18 @@ TFormResumoAtualizacao::TFormResumoAtualizacao(const std::vector<ResumoEquipamen
     m_lista->setObjectName(QStringLiteral("lstResumo"));
     m_lista->setRootIsDecorated(false);
     m_lista->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_lista->setHeaderLabels({tr("Equipamento"), tr("Endereço"), tr("Resultado")});
+    m_lista->setHeaderLabels(
+        {tr("Equipamento"), tr("Endereço"), tr("Versão anterior"), tr("Versão final"), tr("Resultado")});
     for (const ResumoEquipamento& r : resultados) {
-        auto* linha = new QTreeWidgetItem(m_lista, {r.Serie, r.Endereco, textoResultado(r.Fim)});
-        linha->setForeground(2, r.Fim.Concluida && !r.Fim.Falhou ? kVerde : kVermelho);
-        linha->setToolTip(2, linha->text(2));
+        const ResultadoAtualizacao& res = r.Fim.Resultado;
+        auto* linha = new QTreeWidgetItem(m_lista, {r.Serie, r.Endereco, versao(res.VersaoAntes),
+                                                    versao(res.VersaoDepois), textoResultado(r.Fim)});
+        const bool atualizado = r.Fim.Concluida && !r.Fim.Falhou;
+        const bool inalterado = r.Fim.Concluida && res.Desfecho == DesfechoAtualizacao::Inalterado;
+        linha->setForeground(COL_RESULTADO, atualizado ? kVerde : inalterado ? kAmbar : kVermelho);
+        linha->setToolTip(COL_RESULTADO, linha->text(COL_RESULTADO));
     }
-    for (int coluna = 0; coluna < 2; ++coluna)
+    for (int coluna = 0; coluna < COL_RESULTADO; ++coluna)
         m_lista->resizeColumnToContents(coluna);
     m_lista->setMinimumWidth(640);
 
@@ -70,33 +83,53 @@ TFormResumoAtualizacao::TFormResumoAtualizacao(const std::vector<ResumoEquipamen
 
 QString TFormResumoAtualizacao::textoResultado(const FimAtualizacaoJanela& fim)
 {
-    const QString mensagem = QString::fromStdString(fim.Mensagem);
+    const ResultadoAtualizacao& r = fim.Resultado;
+    // The engine's message, one line per sentence: the cause first, then what
+    // was done to bring the device back and the commands still needed.
+    QStringList frases = QString::fromStdString(fim.Mensagem).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QString texto;
     if (fim.Concluida && !fim.Falhou) {
-        return mensagem.isEmpty() ? tr("Atualizado") : formatMessage(tr("Atualizado - versão %s"), {fim.Mensagem});
+        texto = tr("Atualizado");
+        // The first line is the new version, shown in its own column.
+        if (!frases.isEmpty() && frases.first().toStdString() == r.VersaoDepois) frases.removeFirst();
+    } else if (fim.Concluida && r.Desfecho == DesfechoAtualizacao::Inalterado) {
+        texto = tr("Inalterado");
+        // "The firmware did not change": the two version columns say it.
+        if (!frases.isEmpty()) frases.removeFirst();
+    } else {
+        const bool abortado = !fim.Concluida;
+        // An aborted run names the step it was in; a failed one the step that failed.
+        const int etapa = abortado || fim.EtapaFalha < 0 ? r.Etapa : fim.EtapaFalha;
+        const QString legenda = TFormAtualizaFirmware::legendaEtapa(etapa);
+        if (legenda.isEmpty()) {
+            texto = abortado ? tr("Abortado") : tr("Falhou");
+        } else {
+            texto = formatMessage(abortado ? tr("Abortado na etapa %d (%s)") : tr("Falhou na etapa %d (%s)"),
+                                  {etapa + 1, legenda.toStdString()});
+        }
+        const QString textoEtapa = QString::fromStdString(fim.TextoEtapa);
+        if (!abortado && fim.EtapaFalha == etapa && !textoEtapa.isEmpty()) {
+            texto += QStringLiteral(": ") + textoEtapa;
+            // The cause repeats the step's text when the engine had no more to say.
+            if (!frases.isEmpty() && frases.first() == textoEtapa) frases.removeFirst();
+        }
+        // "Interrupted by the user" is what "Abortado" already says.
+        if (abortado && !frases.isEmpty()) frases.removeFirst();
     }
-    QString texto = fim.Concluida ? tr("Falhou") : tr("Abortado");
-    if (fim.EtapaFalha >= 0) {
-        texto += QStringLiteral(": ") + TFormAtualizaFirmware::legendaEtapa(fim.EtapaFalha);
-        const QString etapa = QString::fromStdString(fim.TextoEtapa);
-        if (!etapa.isEmpty()) texto += QLatin1Char(' ') + etapa;
-    }
-    // The final message says more than the step's text when they differ (the
-    // firmware not sent, the readers lost after the update).
-    if (fim.Concluida && !mensagem.isEmpty() && mensagem.toStdString() != fim.TextoEtapa)
-        texto += QStringLiteral(" - ") + mensagem;
+    if (!frases.isEmpty()) texto += QStringLiteral(" - ") + frases.join(QLatin1Char(' '));
     return texto;
 }
 
 QString TFormResumoAtualizacao::texto() const
 {
     QString saida;
-    const QTreeWidgetItem* cabecalho = m_lista->headerItem();
-    saida += cabecalho->text(0) + QLatin1Char('\t') + cabecalho->text(1) + QLatin1Char('\t') + cabecalho->text(2) +
-             QLatin1Char('\n');
-    for (int i = 0; i < m_lista->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* l = m_lista->topLevelItem(i);
-        saida += l->text(0) + QLatin1Char('\t') + l->text(1) + QLatin1Char('\t') + l->text(2) + QLatin1Char('\n');
-    }
+    const auto linha = [&saida](const QTreeWidgetItem* item) {
+        for (int coluna = 0; coluna < NUM_COLUNAS; ++coluna)
+            saida += item->text(coluna) + QLatin1Char(coluna + 1 < NUM_COLUNAS ? '\t' : '\n');
+    };
+    linha(m_lista->headerItem());
+    for (int i = 0; i < m_lista->topLevelItemCount(); ++i)
+        linha(m_lista->topLevelItem(i));
     return saida;
 }
 

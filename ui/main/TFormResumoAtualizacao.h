@@ -1,9 +1,11 @@
 #pragma once
 
-// After a firmware update of several devices: one row per device with its
-// result (the new version, or the step that failed and its message, or the
-// abort), so a technician sees the whole batch at once instead of watching
-// each device's window; "Copiar" puts the list on the clipboard as text.
+// After a firmware update of several devices: one row per device with the
+// versions before and after and its result (updated, unchanged, the step that
+// failed and its message, or the abort, with the commands that bring the
+// device back when it needs them), so a technician sees the whole batch at
+// once instead of watching each device's window; "Copiar" puts the list on
+// the clipboard as text.
 //
 // User-interface thread only.
 

@@ -500,6 +500,26 @@
         <source>Abortado</source>
         <translation>Aborted</translation>
     </message>
+    <message>
+        <source>Versão anterior</source>
+        <translation>Version before</translation>
+    </message>
+    <message>
+        <source>Versão final</source>
+        <translation>Version after</translation>
+    </message>
+    <message>
+        <source>Inalterado</source>
+        <translation>Unchanged</translation>
+    </message>
+    <message>
+        <source>Falhou na etapa %d (%s)</source>
+        <translation>Failed at step %d (%s)</translation>
+    </message>
+    <message>
+        <source>Abortado na etapa %d (%s)</source>
+        <translation>Aborted at step %d (%s)</translation>
+    </message>
 </context>
 <context>
     <name>zeda::TFormZEDAPrincipal</name>

@@ -110,10 +110,10 @@ protected:
         abrir(o);
     }
 
-    std::string imagem(const char* nome, std::size_t tamanho = 4096)
+    std::string imagem(const char* nome, std::size_t tamanho = 4096, const char* versao = kVersaoNova)
     {
         const std::string caminho = QDir(m_pasta.path()).filePath(QString::fromLatin1(nome)).toStdString();
-        e2e::MakeFirmware(caminho, kVersaoNova, "", tamanho);
+        e2e::MakeFirmware(caminho, versao, "", tamanho);
         return caminho;
     }
 
@@ -233,13 +233,15 @@ TEST_F(FirmwarePrincipal, SelectedDevicesAreUpdatedOneAfterTheOtherAndSummed)
 
     const QStringList linhas = resumo.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 5) << resumo.toStdString();
-    EXPECT_EQ(linhas[0], QStringLiteral("Equipamento\tEndereço\tResultado"));
-    EXPECT_EQ(linhas[1], QStringLiteral("7:1:0:1\t10.250.1.1\tAtualizado - versão 1.00.40"));
-    EXPECT_EQ(linhas[2], QStringLiteral("7:1:0:2\t10.250.1.2\tAtualizado - versão 1.00.40"));
-    EXPECT_EQ(linhas[3], QStringLiteral("7:1:0:3\t10.250.1.3\tAtualizado - versão 1.00.40"));
-    EXPECT_EQ(linhas[4], QStringLiteral("7:1:0:4\t10.250.1.4\tFalhou: Atualizando firmware... Arquivo de firmware "
-                                        "impróprio - O firmware NÃO FOI atualizado. Verifique se o arquivo está "
-                                        "correto para este número de série e se não está corrompido."));
+    EXPECT_EQ(linhas[0], QStringLiteral("Equipamento\tEndereço\tVersão anterior\tVersão final\tResultado"));
+    // The device found in its boot loader was brought back before its window.
+    EXPECT_EQ(linhas[1], QStringLiteral("7:1:0:1\t10.250.1.1\t1.00.31\t1.00.40\tAtualizado"));
+    EXPECT_EQ(linhas[2], QStringLiteral("7:1:0:2\t10.250.1.2\t1.00.31\t1.00.40\tAtualizado"));
+    EXPECT_EQ(linhas[3], QStringLiteral("7:1:0:3\t10.250.1.3\t1.00.31\t1.00.40\tAtualizado"));
+    EXPECT_EQ(linhas[4], QStringLiteral("7:1:0:4\t10.250.1.4\t1.00.31\t1.00.31\tFalhou na etapa 4 (Atualizando "
+                                        "firmware...): Arquivo de firmware impróprio - O firmware NÃO FOI atualizado. "
+                                        "Verifique se o arquivo está correto para este número de série e se não está "
+                                        "corrompido. O servidor do equipamento foi restaurado."));
 }
 
 TEST_F(FirmwarePrincipal, NoFileAndAModelMismatchSendNothing)
@@ -288,6 +290,9 @@ TEST_F(FirmwarePrincipal, ARefusedFirstBlockFailsItsLineAndRepetirStartsAfresh)
         QColor corAtualizando;
         QColor corSalvando;
         QString mensagemFinal;
+        QColor corMensagem;
+        QImage icone;
+        QImage iconeFalha;
         QString botao;
         std::vector<int> estadosAposRepetir;
         QString errosAposRepetir;
@@ -302,6 +307,9 @@ TEST_F(FirmwarePrincipal, ARefusedFirstBlockFailsItsLineAndRepetirStartsAfresh)
         falha.corAtualizando = control<QLabel>(*f, "lblAtualizando")->palette().color(QPalette::WindowText);
         falha.corSalvando = control<QLabel>(*f, "lblSalvando")->palette().color(QPalette::WindowText);
         falha.mensagemFinal = control<QLabel>(*f, "lblMensagemFinal")->text();
+        falha.corMensagem = control<QLabel>(*f, "lblMensagemFinal")->palette().color(QPalette::WindowText);
+        falha.icone = control<QLabel>(*f, "imgMensagemFinal")->pixmap().toImage();
+        falha.iconeFalha = control<QLabel>(*f, "imgFailed")->pixmap().toImage();
         falha.botao = control<QPushButton>(*f, "btnAbortar")->text();
         QTest::mouseClick(control<QPushButton>(*f, "btnRepetir"), Qt::LeftButton);
         // Seen before the new worker's first report can be delivered.
@@ -314,13 +322,18 @@ TEST_F(FirmwarePrincipal, ARefusedFirstBlockFailsItsLineAndRepetirStartsAfresh)
 
     ASSERT_TRUE(falha.vista);
     const int F = ESTADO_FALHOU, C = ESTADO_CONCLUIDO, V = TFormAtualizaFirmware::ESTADO_VAZIO;
-    EXPECT_EQ(falha.estados, (std::vector<int>{C, C, C, F, V, V}));
+    // After the refused file the device is still reset and its server put back.
+    EXPECT_EQ(falha.estados, (std::vector<int>{C, C, C, F, C, C}));
     EXPECT_EQ(falha.erroAtualizando, QString::fromUtf8("Arquivo de firmware impróprio"));
     EXPECT_EQ(falha.corAtualizando.red(), 200);
     EXPECT_EQ(falha.corSalvando, QColor(0, 128, 0));
     EXPECT_EQ(falha.mensagemFinal,
               QString::fromUtf8("O firmware NÃO FOI atualizado. Verifique se o arquivo está correto para este número "
-                                "de série e se não está corrompido.\nClique Repetir para tentar novamente."));
+                                "de série e se não está corrompido.\nO servidor do equipamento foi restaurado.\n"
+                                "Clique Repetir para tentar novamente."));
+    EXPECT_EQ(falha.corMensagem, QColor(200, 0, 0));
+    EXPECT_FALSE(falha.icone.isNull());
+    EXPECT_EQ(falha.icone, falha.iconeFalha);
     EXPECT_EQ(falha.botao, QStringLiteral("Fechar"));
     EXPECT_EQ(falha.estadosAposRepetir, std::vector<int>(NUMERO_ETAPAS, V));
     EXPECT_TRUE(falha.errosAposRepetir.isEmpty()) << falha.errosAposRepetir.toStdString();
@@ -368,10 +381,14 @@ TEST_F(AbortoFirmware, DuringTheTransferTheRunEndsWithoutResetOrRestore)
     EXPECT_FALSE(fim.Concluida);
     EXPECT_EQ(form.estadoEtapa(ETAPA_RESETAR), TFormAtualizaFirmware::ESTADO_VAZIO);
     EXPECT_EQ(form.estadoEtapa(ETAPA_RESTAURAR_CONFIGURACOES), TFormAtualizaFirmware::ESTADO_VAZIO);
-    // What was done stays done: the device waits in its boot loader.
+    // The transfer was cut short and the device brought back to the firmware it had.
     const std::string visto = firmware("10.250.1.4");
-    EXPECT_NE(visto.find("mode=boot"), std::string::npos) << visto;
-    EXPECT_NE(visto.find("received=0"), std::string::npos) << visto;
+    EXPECT_NE(visto.find("mode=app"), std::string::npos) << visto;
+    EXPECT_NE(visto.find("version=1.00.31"), std::string::npos) << visto;
+    EXPECT_NE(visto.find("installed=0"), std::string::npos) << visto;
+    EXPECT_EQ(fim.Resultado.Desfecho, DesfechoAtualizacao::Abortado);
+    EXPECT_EQ(fim.Resultado.Etapa, ETAPA_ATUALIZAR_FIRMWARE);
+    EXPECT_FALSE(fim.Resultado.ForaDaAplicacao);
     EXPECT_TRUE(m_mensagens.texts().isEmpty()) << m_mensagens.texts().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -402,6 +419,139 @@ TEST_F(AbortoFirmware, WhileTheEnginesQuestionIsOpenTheWorkerIsReleased)
     // The restore was never tried: the line stays as the question left it.
     EXPECT_EQ(form.estadoEtapa(ETAPA_RESTAURAR_CONFIGURACOES), ESTADO_EXECUTANDO);
     EXPECT_TRUE(m_mensagens.texts().isEmpty()) << m_mensagens.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// Two devices given the version they already run: each window waits with
+// its warning, and the summary lists both versions of each.
+TEST_F(FirmwarePrincipal, DevicesKeepingTheirVersionAreSummedAsUnchanged)
+{
+    abrirCom(imagem("VTR-1.00.31.bin", 4096, "1.00.31"));
+    responder(true);
+    selecionar({kTftp, kSimples});
+
+    QStringList avisos;
+    QString resumo;
+    QString total;
+    Vigia vigia([&] {
+        if (auto* f = modalAberto<TFormAtualizaFirmware>()) {
+            if (!control<QPushButton>(*f, "btnRepetir")->isVisible()) return;
+            avisos << control<QLabel>(*f, "lblMensagemFinal")->text();
+            QTest::mouseClick(control<QPushButton>(*f, "btnAbortar"), Qt::LeftButton);
+        } else if (auto* r = modalAberto<TFormResumoAtualizacao>()) {
+            total = control<QLabel>(*r, "lblTotal")->text();
+            QTest::mouseClick(control<QPushButton>(*r, "btnCopiar"), Qt::LeftButton);
+            resumo = QApplication::clipboard()->text();
+            r->accept();
+        }
+    });
+    QTest::mouseClick(c<QToolButton>("btnAtualizar"), Qt::LeftButton);
+
+    const QString aviso = QString::fromUtf8("O firmware não foi alterado: o equipamento continua com a versão "
+                                            "1.00.31.\nClique Repetir para tentar novamente.");
+    EXPECT_EQ(avisos, QStringList({aviso, aviso}));
+    EXPECT_EQ(total, QStringLiteral("0 de 2 equipamentos atualizados."));
+    const QStringList linhas = resumo.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 3) << resumo.toStdString();
+    EXPECT_EQ(linhas[1], QStringLiteral("7:1:0:2\t10.250.1.2\t1.00.31\t1.00.31\tInalterado"));
+    EXPECT_EQ(linhas[2], QStringLiteral("7:1:0:4\t10.250.1.4\t1.00.31\t1.00.31\tInalterado"));
+    // The images did go out: the devices took them and kept their version.
+    for (const char* ip : {"10.250.1.2", "10.250.1.4"}) {
+        const std::string visto = firmware(ip);
+        EXPECT_NE(visto.find("version=1.00.31"), std::string::npos) << visto;
+        EXPECT_EQ(visto.find("received=0"), std::string::npos) << visto;
+    }
+    EXPECT_TRUE(m_mensagens.texts().isEmpty()) << m_mensagens.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// The window on its own when the device keeps its version: neither success
+// nor failure, but the warning, with "Repetir" and "Fechar" as after a failure.
+using AvisoFirmware = AbortoFirmware;
+
+TEST_F(AvisoFirmware, TheDeviceKeepingItsVersionIsShownAsAWarning)
+{
+    const std::string arquivo = imagem("VTR1-1.00.31.bin", 4096, "1.00.31");
+    responder(true);
+    TFormAtualizaFirmware form(&janela());
+    struct Vista {
+        bool vista = false;
+        QString mensagem;
+        QColor cor;
+        QImage icone;
+        QImage iconeAviso;
+        QImage iconeFalha;
+        QString botao;
+        std::vector<int> estados;
+    } v;
+    Vigia vigia([&] {
+        if (v.vista || !control<QPushButton>(form, "btnRepetir")->isVisible()) return;
+        v.vista = true;
+        auto* mensagem = control<QLabel>(form, "lblMensagemFinal");
+        v.mensagem = mensagem->isVisible() ? mensagem->text() : QString();
+        v.cor = mensagem->palette().color(QPalette::WindowText);
+        auto* icone = control<QLabel>(form, "imgMensagemFinal");
+        if (icone->isVisible()) v.icone = icone->pixmap().toImage();
+        v.iconeAviso = control<QLabel>(form, "imgAviso")->pixmap().toImage();
+        v.iconeFalha = control<QLabel>(form, "imgFailed")->pixmap().toImage();
+        v.botao = control<QPushButton>(form, "btnAbortar")->text();
+        for (int e = 0; e < NUMERO_ETAPAS; ++e)
+            v.estados.push_back(form.estadoEtapa(e));
+        QTest::mouseClick(control<QPushButton>(form, "btnAbortar"), Qt::LeftButton);
+    });
+    const FimAtualizacaoJanela fim = form.atualizar(parametros("10.250.1.4", kSimples, arquivo));
+
+    ASSERT_TRUE(v.vista);
+    EXPECT_EQ(v.mensagem, QString::fromUtf8("O firmware não foi alterado: o equipamento continua com a versão "
+                                            "1.00.31.\nClique Repetir para tentar novamente."));
+    EXPECT_EQ(v.cor, QColor(170, 105, 0));
+    EXPECT_FALSE(v.icone.isNull());
+    EXPECT_EQ(v.icone, v.iconeAviso);
+    EXPECT_NE(v.icone, v.iconeFalha);
+    EXPECT_EQ(v.botao, QStringLiteral("Fechar"));
+    // Every step went through: only the version says the firmware stayed.
+    EXPECT_EQ(v.estados, std::vector<int>(NUMERO_ETAPAS, ESTADO_CONCLUIDO));
+    EXPECT_TRUE(fim.Concluida);
+    EXPECT_EQ(fim.Resultado.Desfecho, DesfechoAtualizacao::Inalterado);
+    EXPECT_EQ(fim.Resultado.VersaoAntes, "1.00.31");
+    EXPECT_EQ(fim.Resultado.VersaoDepois, "1.00.31");
+    EXPECT_TRUE(m_mensagens.texts().isEmpty()) << m_mensagens.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// A device that stops answering during the transfer cannot be brought back:
+// the failure says so whole, with the commands that do it.
+TEST_F(AvisoFirmware, ADeviceLeftInItsBootLoaderIsAFailureWithItsRecoveryCommands)
+{
+    const std::string arquivo = imagem("VTR1-grande.bin", 512 * 1024);
+    responder(true);
+    TFormAtualizaFirmware form(&janela());
+    bool calado = false;
+    QString mensagem;
+    QColor cor;
+    Vigia vigia([&] {
+        if (!calado && form.estadoEtapa(ETAPA_ATUALIZAR_FIRMWARE) == ESTADO_EXECUTANDO &&
+            control<QProgressBar>(form, "prgAtualizando")->value() >= 1) {
+            calado = true;
+            ASSERT_EQ(m_frota->Control("silent 10.250.1.4 on"), "ok 1");
+        }
+        if (!control<QPushButton>(form, "btnRepetir")->isVisible()) return;
+        mensagem = control<QLabel>(form, "lblMensagemFinal")->text();
+        cor = control<QLabel>(form, "lblMensagemFinal")->palette().color(QPalette::WindowText);
+        QTest::mouseClick(control<QPushButton>(form, "btnAbortar"), Qt::LeftButton);
+    });
+    const FimAtualizacaoJanela fim = form.atualizar(parametros("10.250.1.4", kSimples, arquivo));
+
+    ASSERT_TRUE(calado);
+    EXPECT_TRUE(fim.Concluida);
+    EXPECT_EQ(fim.Resultado.Desfecho, DesfechoAtualizacao::Falhou);
+    EXPECT_TRUE(fim.Resultado.ForaDaAplicacao);
+    EXPECT_TRUE(mensagem.contains(QString::fromUtf8("O equipamento ficou no boot loader, sem a aplicação. Para "
+                                                    "trazê-lo de volta: zeda-cli bootloader leave 10.250.1.4 e "
+                                                    "depois zeda-cli restore 10.250.1.4\n")))
+        << mensagem.toStdString();
+    EXPECT_EQ(cor, QColor(200, 0, 0));
+    // The same text goes to the summary of a batch.
+    EXPECT_TRUE(TFormResumoAtualizacao::textoResultado(fim).contains(
+        QStringLiteral("zeda-cli bootloader leave 10.250.1.4 e depois zeda-cli restore 10.250.1.4")))
+        << TFormResumoAtualizacao::textoResultado(fim).toStdString();
 }
 
 }  // namespace
