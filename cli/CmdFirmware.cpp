@@ -102,9 +102,11 @@ struct Target {
 };
 
 // Runs the engine for one device; false when it failed or was aborted.
-bool updateOne(const Target& t, const std::string& file, bool single, bool answerYes, ProgressLine& progress)
+bool updateOne(const Target& t, const std::string& file, bool single, bool answerYes, ProgressLine& progress,
+               int timeoutMs)
 {
     ParametrosAtualizacao p;
+    p.Timeout = timeoutMs;
     p.NumSerie = t.id.serial;
     p.IP = t.addr.ip;
     p.Porta = t.addr.port;
@@ -205,7 +207,7 @@ int runFirmware(const GlobalOptions& opts, std::vector<std::string>& args)
         std::cout << AddressText(t.addr) << ": " << DescribeDevice(t.id) << " - " << fileName;
         if (count > 1) std::cout << " (" << Format("%d de %d", {i + 1, count}) << ")";
         std::cout << "\n" << std::flush;
-        if (!updateOne(t, path, count == 1, yes, progress)) code = 1;
+        if (!updateOne(t, path, count == 1, yes, progress, opts.timeoutMs)) code = 1;
     }
     OuvirRegistroDriver({});
     if (StopRequested()) code = 1;

@@ -7,6 +7,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
+#include "cli/Retry.h"
 #include "cli/Session.h"
 #include "protocol/wire/EComunicadorVTR1.h"
 #include "support/Version.h"
@@ -22,6 +23,7 @@ void printHelp()
                  "Global options:\n"
                  "  --password TEXT       device password (its derived key is tried when the default key fails)\n"
                  "  --timeout MS          time budget of one command's retransmission schedule\n"
+                 "  --retries N           runs of a read or idempotent write again after a time-out (default 1)\n"
                  "  --port P              extra UDP port on which devices are searched (repeatable)\n"
                  "  --network ADDR/MASK   extra network searched by directed broadcast (repeatable)\n"
                  "  --format table|json|csv  output format (default table)\n"
@@ -102,7 +104,11 @@ int main(int argc, char** argv)
         if (rest.empty()) throw UsageError("no command given (see zeda-cli --help)");
         CheckPassword(opts);
         const CommandInfo& command = findCommand(rest);
-        return command.run(opts, rest);
+        if (!IsIdempotent(command.name)) return command.run(opts, rest);
+        return WithRetries(opts, [&] {
+            std::vector<std::string> args = rest;
+            return command.run(opts, args);
+        });
     } catch (const UsageError& e) {
         std::cerr << "zeda-cli: " << e.what() << "\n";
         return 2;
