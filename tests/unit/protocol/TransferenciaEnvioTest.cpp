@@ -70,6 +70,18 @@ TEST_F(Transferencia, FimTransfNadaEnviaQuandoOEquipamentoJaEncerrou)
     EXPECT_EQ(eq.Numeros(), (std::vector<std::uint16_t>{4}));
 }
 
+TEST_F(Transferencia, FimDaSessaoSemEsperaQueSobrouDoEnvio)
+{
+    // A long budget is extra time of the upload's waits; the closing check
+    // afterwards is only a look, and the closing itself ends once confirmed.
+    conector().DefinirTimeout(5000);
+    enviar(CONTEUDO);
+    const std::int64_t antes = b.amb.relogio->AgoraMs();
+    conector().FimTransf();
+    EXPECT_LT(b.amb.relogio->AgoraMs() - antes, 100);
+    EXPECT_EQ(eq.Contar(4), 2u);
+}
+
 TEST_F(Transferencia, SessaoNaoAnunciadaEsgotaOTempo)
 {
     eq.AnunciarSessao = false;
