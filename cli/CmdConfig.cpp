@@ -12,6 +12,7 @@
 #include "cli/Commands.h"
 #include "cli/Explain.h"
 #include "cli/Output.h"
+#include "cli/Retry.h"
 #include "cli/Session.h"
 #include "protocol/RegistrosComando.h"
 #include "support/Format.h"
@@ -130,12 +131,18 @@ bool writeConfigs(const GlobalOptions& opts, const DeviceAddress& addr, const st
     std::string who = AddressText(addr);
     bool ok = true;
     try {
-        auto c = Connect(opts, addr);
-        who = c->LerNumSerie();
+        // Nothing is written before the serial number is read: a time-out up
+        // to there runs again from a fresh connection.
+        auto c = WithRetries(opts, [&] {
+            auto conector = Connect(opts, addr);
+            who = conector->LerNumSerie();
+            return conector;
+        });
         WithServerTakeover(*c, who, [&] {
             for (const auto& a : assignments) {
                 try {
                     if (!a.value) throw EComunicadorVTR1(a.problem);
+                    SynchroniseBefore(opts, *c, 5, 11);
                     c->AlterarConfiguracao(static_cast<std::uint16_t>(a.number), *a.value, flags);
                     std::cout << Format("%s: alterou config. %d: valor %d (%.04x)",
                                         {who, a.number, static_cast<int>(*a.value), static_cast<int>(*a.value)})
