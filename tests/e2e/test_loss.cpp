@@ -75,19 +75,19 @@ protected:
 
 TEST_F(LossTest, EveryOperationEndsWellWithTheDefaults)
 {
-    SimulatedFleet fleet({Format("ip=%s serial=7:1:0:1 model=VT-R1 version=1.00.31 cfg3=77/8 cfg5=30/30 %s",
+    SimulatedFleet fleet({Format("ip=%s serial=7:1:0:41 model=VT-R1 version=1.00.31 cfg3=77/8 cfg5=30/30 %s",
                                  {kBlocksDevice, kServer}),
-                          Format("ip=%s serial=7:1:0:2 model=Helion version=1.00.37f1 status2=0x12 cfg3=9/9 "
+                          Format("ip=%s serial=7:1:0:42 model=Helion version=1.00.37f1 status2=0x12 cfg3=9/9 "
                                  "opt.Language=pt %s",
                                  {kFilesDevice, kServer})},
                          {}, &m_ns);
-    ForgetSavedConfiguration("7:1:0:1");
-    ForgetSavedConfiguration("7:1:0:2");
+    ForgetSavedConfiguration("7:1:0:41");
+    ForgetSavedConfiguration("7:1:0:42");
     const std::string dev = kFilesDevice;
 
     CommandResult found = Run({"--format", "json", "discover"});
     EXPECT_EQ(JsonObjects(found.out).size(), 2u) << found.out;
-    Run({"info", dev}, "7:1:0:2");
+    Run({"info", dev}, "7:1:0:42");
     Run({"status", dev, "2"});
     Run({"config", "set", dev, "5=44", "--permanent"});
     CommandResult config = Run({"--format", "json", "config", "get", dev, "5"});
@@ -141,7 +141,7 @@ class RetryTest : public FirmwareTest {};
 
 TEST_F(RetryTest, ReadsRunAgainOtherOperationsOnlyTheirSynchronisation)
 {
-    SimulatedFleet fleet({Format("ip=%s serial=7:1:0:1 model=VT-R1 drop=100", {kDevice})}, {}, &m_ns);
+    SimulatedFleet fleet({Format("ip=%s serial=7:1:0:43 model=VT-R1 drop=100", {kDevice})}, {}, &m_ns);
     Shell("/usr/sbin/nft add table ip zeda_count && /usr/sbin/nft add chain ip zeda_count out "
           "'{ type filter hook output priority 0; }' && /usr/sbin/nft add rule ip zeda_count out udp dport 5546 "
           "counter");
