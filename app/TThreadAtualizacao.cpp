@@ -262,6 +262,7 @@ void TThreadAtualizacao::sequencia()
     const ParametrosAtualizacao& p = m_parametros;
     m_conector = std::make_unique<TConectorVTR1>(p.IP, p.Porta);
     m_conector->DefinirEsvaziarFila(false);
+    if (p.Timeout > 0) m_conector->DefinirTimeout(p.Timeout);
     RegistrarRotina(">>> Iniciando atualização " + p.NumSerie + ", IP " + p.IP +
                     ", arquivo: " + nomeSemPasta(p.ArquivoFirmware));
 

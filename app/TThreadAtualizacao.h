@@ -126,6 +126,7 @@ struct ParametrosAtualizacao {
     bool FamiliaArquivos = false;  // firmware uploaded as "NA", no boot loader
     bool EmBootLoader = false;     // the device list found it in its boot loader
     bool MostrarSucesso = true;    // the viewer shows the success text (single device)
+    int Timeout = 0;               // ms budget of each command's schedule; 0: the connector's default
 };
 
 // The families by the model text of the device list: "VT-R3..." and

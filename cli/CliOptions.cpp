@@ -157,6 +157,8 @@ GlobalOptions ParseGlobalOptions(int argc, char** argv, std::vector<std::string>
             opts.passwordGiven = true;
         } else if (arg == "--timeout" || startsWith(arg, "--timeout=")) {
             opts.timeoutMs = ParseInt(needValue(i, argc, argv, "--timeout"), "time-out (ms)", 1, 600000);
+        } else if (arg == "--retries" || startsWith(arg, "--retries=")) {
+            opts.retries = ParseInt(needValue(i, argc, argv, "--retries"), "retries", 0, 10);
         } else if (arg == "--port" || startsWith(arg, "--port=")) {
             opts.ports.push_back(ParsePort(needValue(i, argc, argv, "--port")));
         } else if (arg == "--network" || startsWith(arg, "--network=")) {

@@ -28,6 +28,7 @@ struct GlobalOptions {
     std::string password;
     bool passwordGiven = false;
     int timeoutMs = 0;  // 0: the connector's default
+    int retries = 1;    // further runs of a read or idempotent write after a time-out
     std::vector<std::uint16_t> ports;
     std::vector<ExtraNetwork> networks;
     OutputFormat format = OutputFormat::Table;

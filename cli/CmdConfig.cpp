@@ -16,6 +16,7 @@
 #include "cli/Explain.h"
 #include "cli/Language.h"
 #include "cli/Output.h"
+#include "cli/Retry.h"
 #include "cli/Session.h"
 #include "protocol/RegistrosComando.h"
 #include "support/Format.h"
@@ -156,11 +157,17 @@ bool writeConfigs(const GlobalOptions& opts, const DeviceAddress& addr, const st
     std::string who = AddressText(addr);
     bool ok = true;
     try {
-        auto c = Connect(opts, addr);
-        who = c->LerNumSerie();
+        // Nothing is written before the serial number is read: a time-out up
+        // to there runs again from a fresh connection.
+        auto c = WithRetries(opts, [&] {
+            auto conector = Connect(opts, addr);
+            who = conector->LerNumSerie();
+            return conector;
+        });
         WithServerTakeover(*c, who, [&] {
             for (const auto& a : assignments) {
                 try {
+                    SynchroniseBefore(opts, *c, 5, 11);
                     c->AlterarConfiguracao(static_cast<std::uint16_t>(a.number), a.value, flags);
                     std::cout << Format(Tr("%s: alterou config. %d: valor %d (%.04x)",
                                            "%s: changed config. %d: value %d (%.04x)"),

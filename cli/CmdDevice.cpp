@@ -9,6 +9,7 @@
 #include "cli/Explain.h"
 #include "cli/Language.h"
 #include "cli/Output.h"
+#include "cli/Retry.h"
 #include "cli/Session.h"
 #include "support/Format.h"
 
@@ -134,7 +135,8 @@ int runRestart(const GlobalOptions& opts, std::vector<std::string>& args)
 {
     RejectUnknownOptions(args);
     if (args.empty()) throw UsageError("usage: restart ADDR...");
-    return ForEachDevice(opts, ParseDeviceAddresses(args), [](TConectorVTR1& c, const DeviceAddress& addr) {
+    return ForEachDevice(opts, ParseDeviceAddresses(args), [&](TConectorVTR1& c, const DeviceAddress& addr) {
+        SynchroniseBefore(opts, c, 5, 37);
         c.ReiniciarEquipamento();
         std::cout << AddressText(addr) << ": " << Tr("equipamento reiniciado", "device restarted") << "\n";
     });

@@ -72,7 +72,7 @@ int runClockSet(const GlobalOptions& opts, std::vector<std::string>& args)
         // "Now" is taken for each device as it is set.
         c.AjustarRelogio(when ? *when : DataHoraLocal());
         std::cout << AddressText(addr) << ": " << clockText(c.LerRelogio()) << "\n";
-    });
+    }, true);
 }
 
 int runMessage(const GlobalOptions& opts, std::vector<std::string>& args)

@@ -116,9 +116,10 @@ struct Outcome {
 
 // Runs the engine for one device.
 ResultadoAtualizacao updateOne(const Target& t, const std::string& file, bool single, bool answerYes,
-                               ProgressLine& progress)
+                               ProgressLine& progress, int timeoutMs)
 {
     ParametrosAtualizacao p;
+    p.Timeout = timeoutMs;
     p.NumSerie = t.id.serial;
     p.IP = t.addr.ip;
     p.Porta = t.addr.port;
@@ -292,7 +293,7 @@ int runFirmware(const GlobalOptions& opts, std::vector<std::string>& args)
         lines << AddressText(t.addr) << ": " << DescribeDevice(t.id) << " - " << fileName;
         if (count > 1) lines << " (" << Format("%d de %d", {i + 1, count}) << ")";
         lines << "\n" << std::flush;
-        outcomes.push_back({&t, updateOne(t, path, count == 1, yes, progress)});
+        outcomes.push_back({&t, updateOne(t, path, count == 1, yes, progress, opts.timeoutMs)});
         if (!reportOne(outcomes.back(), allowSameVersion, lines)) code = 1;
     }
     OuvirRegistroDriver({});

@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "cli/Language.h"
 #include "cli/DeviceFailure.h"
+#include "cli/Retry.h"
 #include "cli/Session.h"
 #include "protocol/wire/Cipher.h"
 
@@ -104,10 +105,11 @@ int runServerClear(const GlobalOptions& opts, std::vector<std::string>& args)
 }
 
 // Gives the device a new key: change, check that it answers, confirm.
-void changeKey(TConectorVTR1& c, const Chave& key)
+void changeKey(const GlobalOptions& opts, TConectorVTR1& c, const Chave& key)
 {
     try {
-        const std::string serial = c.LerNumSerie();
+        const std::string serial = WithRetries(opts, [&] { return c.LerNumSerie(); });
+        SynchroniseBefore(opts, c, 5, 23);
         c.AlterarChave(ByteSpan(key.data(), key.size()));
         // The check's outcome does not decide anything: the confirmation
         // that follows fails by itself when the device did not switch.
@@ -130,7 +132,7 @@ int runKeySet(const GlobalOptions& opts, std::vector<std::string>& args)
     if (args.size() != 2) throw UsageError("usage: key set ADDR PASSWORD");
     const DeviceAddress addr = ParseDeviceAddress(args[0]);
     const Chave key = PasswordKey(args[1]);
-    changeKey(*Connect(opts, addr), key);
+    changeKey(opts, *Connect(opts, addr), key);
     return 0;
 }
 
@@ -138,7 +140,7 @@ int runKeyClear(const GlobalOptions& opts, std::vector<std::string>& args)
 {
     RejectUnknownOptions(args);
     if (args.size() != 1) throw UsageError("usage: key clear ADDR");
-    changeKey(*Connect(opts, ParseDeviceAddress(args[0])), CHAVE_PADRAO);
+    changeKey(opts, *Connect(opts, ParseDeviceAddress(args[0])), CHAVE_PADRAO);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "cli/Commands.h"
 #include "cli/Language.h"
 #include "cli/Output.h"
+#include "cli/Retry.h"
 #include "cli/Session.h"
 #include "protocol/RegistrosComando.h"
 
@@ -32,7 +33,9 @@ int runRelay(const GlobalOptions& opts, std::vector<std::string>& args)
     } else {
         throw UsageError("usage: relay ADDR DEVICE on|off|pulse HUNDREDTHS");
     }
-    Connect(opts, addr)->Acionar(device, on, time, 0, cycles);
+    auto c = Connect(opts, addr);
+    SynchroniseBefore(opts, *c, 5, 7);
+    c->Acionar(device, on, time, 0, cycles);
     return 0;
 }
 

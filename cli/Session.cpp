@@ -10,6 +10,7 @@
 #include "app/TomadaServidor.h"
 #include "cli/DeviceFailure.h"
 #include "cli/Language.h"
+#include "cli/Retry.h"
 #include "protocol/Erros.h"
 #include "protocol/TComunicadorVTR1.h"
 #include "protocol/wire/Cipher.h"
@@ -99,7 +100,14 @@ std::unique_ptr<TConectorVTR1> Connect(const GlobalOptions& opts, const DeviceAd
     auto conector = std::make_unique<TConectorVTR1>(addr.ip, addr.port);
     if (opts.timeoutMs > 0) conector->DefinirTimeout(opts.timeoutMs);
     conector->Iniciar();
-    if (opts.passwordGiven) WithFallbackKey(opts, *conector, [&] { conector->Sincronizar(3, 1); });
+    // A time-out here may be the network's rather than a wrong key: each
+    // retry tries the default key and the password's key again.
+    if (opts.passwordGiven) {
+        WithRetries(opts, [&] {
+            conector->DefinirChaveConector({});
+            WithFallbackKey(opts, *conector, [&] { conector->Sincronizar(3, 1); });
+        });
+    }
     return conector;
 }
 
@@ -134,13 +142,18 @@ std::string ModeName(int index)
     }
 }
 
-int ForEachDevice(const GlobalOptions& opts, const std::vector<DeviceAddress>& addrs, const DeviceOperation& op)
+int ForEachDevice(const GlobalOptions& opts, const std::vector<DeviceAddress>& addrs, const DeviceOperation& op,
+                  bool idempotent)
 {
+    GlobalOptions once = opts;
+    once.retries = 0;
     int code = 0;
     for (const auto& addr : addrs) {
         try {
-            auto conector = Connect(opts, addr);
-            op(*conector, addr);
+            WithRetries(idempotent ? opts : once, [&] {
+                auto conector = Connect(opts, addr);
+                op(*conector, addr);
+            });
         } catch (const UsageError&) {
             throw;
         } catch (const std::exception& e) {

@@ -74,7 +74,10 @@ using DeviceOperation = std::function<void(TConectorVTR1& conector, const Device
 // stderr as "ADDR: what went wrong" (DescribeFailure) and the next device
 // follows. Returns the exit
 // code: 0 when every device succeeded, else 1.
-int ForEachDevice(const GlobalOptions& opts, const std::vector<DeviceAddress>& addrs, const DeviceOperation& op);
+// `idempotent`: an operation that may run twice is run again (a fresh
+// connection) after a time-out, as --retries allows.
+int ForEachDevice(const GlobalOptions& opts, const std::vector<DeviceAddress>& addrs, const DeviceOperation& op,
+                  bool idempotent = false);
 
 // Runs `op` with this workstation as the device's server (the device's serial
 // number is `serial`), giving the device its former server back afterwards. A

@@ -10,6 +10,7 @@
 #include "cli/Commands.h"
 #include "cli/DeviceFailure.h"
 #include "cli/Language.h"
+#include "cli/Retry.h"
 #include "cli/Session.h"
 #include "cli/Terminal.h"
 #include "protocol/wire/EComunicadorVTR1.h"
@@ -33,6 +34,9 @@ void printGlobalOptions()
                     "  --password TEXT       device password (its derived key is tried when the default key fails)\n")
               << Tr("  --timeout MS          tempo do ciclo de retransmissões de um comando\n",
                     "  --timeout MS          time budget of one command's retransmission schedule\n")
+              << Tr("  --retries N           repete uma leitura ou escrita idempotente após um esgotamento de tempo "
+                    "(padrão 1)\n",
+                    "  --retries N           runs of a read or idempotent write again after a time-out (default 1)\n")
               << Tr("  --port P              porta UDP adicional em que os equipamentos são buscados (repetível)\n",
                     "  --port P              extra UDP port on which devices are searched (repeatable)\n")
               << Tr("  --network END/MÁSC.   rede adicional buscada por broadcast dirigido (repetível)\n",
@@ -195,7 +199,11 @@ int run(GlobalOptions& opts, int argc, char** argv)
         throw UsageError(Tr("nenhum comando (veja zeda-cli --help)", "no command given (see zeda-cli --help)"));
     CheckPassword(opts);
     const CommandInfo& command = findCommand(rest);
-    return command.run(opts, rest);
+    if (!IsIdempotent(command.name)) return command.run(opts, rest);
+    return WithRetries(opts, [&] {
+        std::vector<std::string> args = rest;
+        return command.run(opts, args);
+    });
 }
 
 }  // namespace

@@ -105,13 +105,15 @@ std::uint64_t TConectorVTR1::idEsperado(const TComandoVTR1& cmd)
 
 // ---- Sending ----
 
-void TConectorVTR1::despachar(const std::string& destino, const TComandoVTR1& cmd)
+void TConectorVTR1::despachar(const std::string& destino, const TComandoVTR1& cmd, bool alternar)
 {
     std::shared_lock<std::shared_mutex> g(m_chaveLock);
     if (m_parando || m_comunicador == nullptr || m_chaveAtual == nullptr) {
         throw EComunicadorVTR1("Comunicação interrompida.");
     }
-    m_comunicador->DespacharComando(*m_chaveAtual, destino, cmd, Porta());
+    const TDateFormatBuilder* chave = m_chaveAtual;
+    if (alternar && m_chaveAnterior && m_envioIncerto.fetch_add(1) % 2 == 0) chave = m_chaveAnterior.get();
+    m_comunicador->DespacharComando(*chave, destino, cmd, Porta());
 }
 
 bool TConectorVTR1::aguardarResposta(const TItemEspera& item, std::int64_t ate)
@@ -174,7 +176,7 @@ RespostaPtr TConectorVTR1::EnviarComando(ComandoPtr cmd, const std::string& dest
             } else if (formato == 5) {
                 cmd->Pacote = ProximoPacote(travaPacote);
             }
-            despachar(alvo, *cmd);
+            despachar(alvo, *cmd, true);
             agenda.MarcarEnvio();
             std::this_thread::yield();
         }

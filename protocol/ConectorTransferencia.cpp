@@ -4,10 +4,13 @@
 // each operation runs its own schedule of waits and repetitions.
 
 #include <algorithm>
+#include <functional>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "protocol/TConectorVTR1.h"
 #include "protocol/TReceptorVXS.h"
@@ -85,9 +88,58 @@ TReceptorVXS* TConectorVTR1::receptorExistente() const
     return m_receptor.get();
 }
 
-void TConectorVTR1::enviarSubOperacao(const TComandoVTR1& modelo)
+std::uint64_t TConectorVTR1::enviarSubOperacao(const TComandoVTR1& modelo)
 {
+    // Held across the send, so the counter still shows the number it took.
+    std::lock_guard<std::recursive_mutex> comando(m_lockComando);
     EnviarComando(std::make_unique<TComandoVTR1>(modelo));
+    return m_seqComando;
+}
+
+void TConectorVTR1::repetirSubOperacao(const TComandoVTR1& modelo, std::uint64_t numero)
+{
+    TComandoVTR1 cmd(modelo);
+    cmd.Sequencia = numero;
+    std::lock_guard<std::recursive_mutex> comando(m_lockComando);
+    std::unique_lock<std::recursive_mutex> pacote(m_lockPacote, std::defer_lock);
+    cmd.Pacote = ProximoPacote(pacote);
+    despachar(IP(), cmd);
+}
+
+void TConectorVTR1::configurarAgenda(TRetransmissor& agenda)
+{
+    agenda.Configurar(m_timeout);
+    agenda.GarantirEspera(TRetransmissor::EsperaCompleta(m_timeout));
+}
+
+void TConectorVTR1::enviarEAguardar(const TComandoVTR1& modelo, std::uint16_t conjunto, const std::string& rotulo,
+                                    TRetransmissor& agenda, const std::function<bool()>& aceito)
+{
+    TReceptorVXS& receptor = Receptor();
+    std::optional<std::uint64_t> numero;
+    for (;;) {
+        try {
+            if (!numero) {
+                receptor.PrepararEspera(0);
+                numero = enviarSubOperacao(modelo);
+            } else {
+                repetirSubOperacao(modelo, *numero);
+            }
+            agenda.MarcarEnvio();
+            std::int64_t t = agenda.Prazo;
+            do {
+                const std::int64_t inicio = m_relogio->AgoraMs();
+                receptor.AguardarNotificacao(conjunto, static_cast<int>(t), rotulo);
+                t = std::max<std::int64_t>(0, t - (m_relogio->AgoraMs() - inicio));
+            } while (aceito && !aceito());
+            agenda.RegistrarResposta();
+            m_tempoResposta = agenda.TempoMedido;
+            return;
+        } catch (const EComunicadorVTR1&) {
+            agenda.Falhou();
+            if (!agenda.TemTentativas()) throw;
+        }
+    }
 }
 
 void TConectorVTR1::enviarFimArquivo()
@@ -107,23 +159,9 @@ void TConectorVTR1::notificarProgresso(std::uint32_t feitos, std::uint32_t total
 
 void TConectorVTR1::operacaoCurta(const TComandoVTR1& modelo, std::uint16_t conjunto, const std::string& rotulo)
 {
-    TReceptorVXS& receptor = Receptor();
     TRetransmissor agenda(*m_relogio, m_tempoResposta);
-    agenda.Configurar(m_timeout);
-    while (agenda.TemTentativas()) {
-        try {
-            receptor.PrepararEspera(0);
-            enviarSubOperacao(modelo);
-            agenda.MarcarEnvio();
-            receptor.AguardarNotificacao(conjunto, agenda.Prazo, rotulo);
-            agenda.RegistrarResposta();
-            m_tempoResposta = agenda.TempoMedido;
-            return;
-        } catch (const EComunicadorVTR1&) {
-            agenda.Falhou();
-            if (!agenda.TemTentativas()) throw;
-        }
-    }
+    configurarAgenda(agenda);
+    enviarEAguardar(modelo, conjunto, rotulo, agenda);
 }
 
 // ---- Session ----
@@ -143,6 +181,8 @@ void TConectorVTR1::FimTransf()
 {
     TReceptorVXS& receptor = Receptor();
     try {
+        // Only a look: the extra time of an earlier wait must not make it one.
+        receptor.DefinirTempoExtra(0);
         receptor.AguardarNotificacao(VXS_ESPERA_FIM_SESSAO, 0, "FimTransf(0)");
         return;  // the device has closed the session already
     } catch (const EComunicadorVTR1&) {
@@ -172,13 +212,16 @@ void TConectorVTR1::EnviarArquivo(std::istream& origem, const std::string& nome,
     receptor.DefinirNomeArquivo(nome);
     m_cancelado = false;
     TRetransmissor agenda(*m_relogio, m_tempoResposta);
-    agenda.Configurar(m_timeout);
+    configurarAgenda(agenda);
     notificarProgresso(0, tamanho);
+    // The last sub-operation sent and its number: a wait that runs out
+    // sends it again as a repeat (the start or a piece may have been lost).
+    std::optional<std::pair<TComandoVTR1, std::uint64_t>> ultimo;
 
     while (agenda.TemTentativas()) {
         try {
-            // 1. Send: the start, the piece asked for, or nothing (a wait that
-            // timed out is repeated; the device repeats its request).
+            // 1. Send: the start, the piece asked for, or after a wait that
+            // timed out the last of them again.
             if (indPedacoLido == -1) {
                 receptor.DefinirSequenciaEsperada(VXS_SEQUENCIA_NENHUMA);
                 receptor.PrepararEspera(Timeout());
@@ -187,7 +230,7 @@ void TConectorVTR1::EnviarArquivo(std::istream& origem, const std::string& nome,
                 cmd.AdicionarDWord(tamanho);
                 cmd.AdicionarWord(0);
                 adicionarNome(cmd, nome);
-                enviarSubOperacao(cmd);
+                ultimo.emplace(cmd, enviarSubOperacao(cmd));
                 agenda.MarcarEnvio();
             } else if (escolhido != nullptr) {
                 TComandoVTR1 cmd = subOperacao(SUB_PEDACO);
@@ -195,9 +238,12 @@ void TConectorVTR1::EnviarArquivo(std::istream& origem, const std::string& nome,
                 cmd.AdicionarDWord(static_cast<std::uint32_t>(indPedaco));
                 cmd.AdicionarWord(static_cast<std::uint16_t>(escolhido->size()));
                 cmd.AdicionarBytes(*escolhido);
-                enviarSubOperacao(cmd);
+                ultimo.emplace(cmd, enviarSubOperacao(cmd));
                 agenda.MarcarEnvio();
                 escolhido = nullptr;
+            } else if (ultimo) {
+                repetirSubOperacao(ultimo->first, ultimo->second);
+                agenda.MarcarEnvio();
             }
 
             // 2. Read ahead the piece after the one asked for.
@@ -240,7 +286,7 @@ void TConectorVTR1::EnviarArquivo(std::istream& origem, const std::string& nome,
             agenda.RegistrarResposta();
             m_tempoResposta = agenda.TempoMedido;
             agenda.Dica = agenda.TempoMedido;
-            agenda.Configurar(m_timeout);
+            configurarAgenda(agenda);
 
             notificarProgresso(tamanho - restante, tamanho);
             if (m_cancelado) {
@@ -313,33 +359,21 @@ std::uint32_t TConectorVTR1::ReceberPedacos(std::ostream& destino)
     notificarProgresso(0, total);
     const std::uint64_t numPedacos = contarPedacos(total, p);
     TRetransmissor agenda(*m_relogio, m_tempoResposta);
-    agenda.Configurar(m_timeout);
+    configurarAgenda(agenda);
     std::uint32_t restante = total;
 
-    for (std::uint64_t i = 0; i < numPedacos && agenda.TemTentativas();) {
+    for (std::uint64_t i = 0; i < numPedacos; ++i) {
         try {
-            receptor.PrepararEspera(0);
             TComandoVTR1 cmd = subOperacao(SUB_PEDIR_PEDACO);
             cmd.AdicionarWord(sequencia);
             cmd.AdicionarDWord(static_cast<std::uint32_t>(i));
-            enviarSubOperacao(cmd);
-            agenda.MarcarEnvio();
-
             // An error or another piece ends one wait only; the time left
             // keeps running.
             const std::uint16_t indice = static_cast<std::uint16_t>(i & 0xFFFF);
-            const std::string rotulo = "pedir " + std::to_string(i);
-            std::int64_t t = agenda.Prazo;
-            do {
-                const std::int64_t inicio = m_relogio->AgoraMs();
-                receptor.AguardarNotificacao(VXS_ESPERA_PEDACO, static_cast<int>(t), rotulo);
-                t = std::max<std::int64_t>(0, t - (m_relogio->AgoraMs() - inicio));
-            } while (!receptor.Recebeu(VXS_PEDACO_ARQUIVO) || receptor.IndicePedaco() != indice);
-
-            agenda.RegistrarResposta();
-            m_tempoResposta = agenda.TempoMedido;
+            enviarEAguardar(cmd, VXS_ESPERA_PEDACO, "pedir " + std::to_string(i), agenda,
+                            [&] { return receptor.Recebeu(VXS_PEDACO_ARQUIVO) && receptor.IndicePedaco() == indice; });
             agenda.Dica = agenda.TempoMedido;
-            agenda.Configurar(m_timeout);
+            configurarAgenda(agenda);
 
             const Bytes dados = receptor.Dados();
             const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(restante, dados.size()));
@@ -348,13 +382,6 @@ std::uint32_t TConectorVTR1::ReceberPedacos(std::ostream& destino)
             restante -= n;
             notificarProgresso(total - restante, total);
             if (m_cancelado) return total - restante;
-            ++i;
-        } catch (const EComunicadorVTR1&) {
-            agenda.Falhou();
-            if (!agenda.TemTentativas()) {
-                enviarFimArquivo();
-                throw;
-            }
         } catch (...) {
             enviarFimArquivo();
             throw;

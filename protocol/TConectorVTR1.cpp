@@ -109,6 +109,7 @@ void TConectorVTR1::Finalizar()
         m_chaveAtual = nullptr;
         m_chavePrivada.reset();
         m_chavePendente.reset();
+        m_chaveAnterior.reset();
     }
     if (comunicador != nullptr) comunicador->RemoverConector(*this);
     m_iniciado = false;
@@ -172,6 +173,10 @@ bool TConectorVTR1::AbrirComChaveAtual(Bytes& datagrama) const
 {
     std::shared_lock<std::shared_mutex> g(m_chaveLock);
     if (m_chaveAtual == nullptr) return false;
+    if (m_chaveAnterior) {
+        abrirComAsDuasChaves(datagrama);
+        return true;
+    }
     AbrirDatagrama(datagrama, *m_chaveAtual);
     return true;
 }

@@ -371,7 +371,9 @@ private:
     static std::uint64_t idEsperado(const TComandoVTR1& cmd);
     // Seals and sends with the current key; "Comunicação interrompida." when
     // the connector is stopped or stopping.
-    void despachar(const std::string& destino, const TComandoVTR1& cmd);
+    // `alternar`: during a key change not yet proven, every other
+    // transmission goes under the former key.
+    void despachar(const std::string& destino, const TComandoVTR1& cmd, bool alternar = false);
     bool aguardarResposta(const TItemEspera& item, std::int64_t ate);
     void aplicarChavePendente();
     void sinalizarResposta();
@@ -390,6 +392,14 @@ private:
     const TDateFormatBuilder* m_chaveAtual = nullptr;
     std::unique_ptr<TDateFormatBuilder> m_chavePrivada;
     std::optional<Chave> m_chavePendente;
+    // A key change whose outcome no answer has proven yet: the key the
+    // device held before it. While set, sends alternate between the former
+    // and the new key (m_envioIncerto counts them) and answers are opened
+    // under both; m_chaveProvada tells which key opened the last answer a
+    // command took (0 none, 1 the new one, 2 the former one).
+    std::unique_ptr<TDateFormatBuilder> m_chaveAnterior;
+    std::atomic<unsigned> m_envioIncerto{0};
+    mutable std::atomic<int> m_chaveProvada{0};
     // A direct reception opened on the communicator by EnviarComandoInterno;
     // Finalizar closes one left open by an exchange still running.
     bool m_recepcaoDireta = false;
@@ -470,6 +480,13 @@ private:
     };
     ChaveGuardada guardarChave() const;
     void restaurarChave(const ChaveGuardada& guardada);
+    // The key change's exchange under both keys, and its ending: `nova` true
+    // keeps the new key, false puts `guardada` back.
+    void iniciarChaveIncerta(const Chave& nova);
+    void encerrarChaveIncerta(bool nova, const ChaveGuardada& guardada);
+    // Opens `datagrama` under both keys of an unproven key change, keeping
+    // the opening a waiting command takes (under m_chaveLock, shared).
+    void abrirComAsDuasChaves(Bytes& datagrama) const;
     // VT-R3 takes its keys through the file-transfer channel.
     bool chavePorTransferencia();
 
@@ -477,7 +494,21 @@ private:
     void IniArq(const std::string& nome);
     std::uint32_t ReceberPedacos(std::ostream& destino);
     void operacaoCurta(const TComandoVTR1& modelo, std::uint16_t conjunto, const std::string& rotulo);
-    void enviarSubOperacao(const TComandoVTR1& modelo);
+    // Sends a copy of the sub-operation with a new command number, which it
+    // returns.
+    std::uint64_t enviarSubOperacao(const TComandoVTR1& modelo);
+    // Sends it again under the number it got, so a device that already has
+    // it takes it as a repeat and does not run it twice.
+    void repetirSubOperacao(const TComandoVTR1& modelo, std::uint64_t numero);
+    // A transfer's schedule from the connector's budget and last round trip,
+    // whose waits add up to at least a whole schedule.
+    void configurarAgenda(TRetransmissor& agenda);
+    // Sends the sub-operation and waits for a notification of `conjunto`
+    // until `aceito` holds (a notification that does not satisfy it ends one
+    // wait only), repeating the sub-operation each time a wait of the
+    // schedule runs out; the last wait's error when the schedule is used up.
+    void enviarEAguardar(const TComandoVTR1& modelo, std::uint16_t conjunto, const std::string& rotulo,
+                         TRetransmissor& agenda, const std::function<bool()>& aceito = {});
     void enviarFimArquivo();
     void notificarProgresso(std::uint32_t feitos, std::uint32_t total);
     TReceptorVXS* receptorExistente() const;

@@ -26,14 +26,16 @@ bool codigoBootAceito(std::uint64_t esperado, std::uint64_t codigo)
 
 }  // namespace
 
+bool TItemEspera::Aceitaria(const TRespostaVTR1& r) const
+{
+    if (formatoRespondido(r) != Formato) return false;
+    if (Formato == 10) return codigoBootAceito(IdEsperado, r.Codigo);
+    return r.Identificador() == IdEsperado;
+}
+
 bool TItemEspera::Aceitar(RespostaPtr& r)
 {
-    if (!r || formatoRespondido(*r) != Formato) return false;
-    if (Formato == 10) {
-        if (!codigoBootAceito(IdEsperado, r->Codigo)) return false;
-    } else if (r->Identificador() != IdEsperado) {
-        return false;
-    }
+    if (!r || !Aceitaria(*r)) return false;
     Resposta = std::move(r);
     return true;
 }
@@ -62,6 +64,12 @@ bool TFilaComandosEspera::Entregar(RespostaPtr& r)
         }
     }
     return false;
+}
+
+bool TFilaComandosEspera::Aceitaria(const TRespostaVTR1& r) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return std::any_of(m_itens.begin(), m_itens.end(), [&](const auto& item) { return item->Aceitaria(r); });
 }
 
 bool TFilaComandosEspera::Respondido(const TItemEspera& item) const

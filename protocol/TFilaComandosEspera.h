@@ -26,6 +26,8 @@ public:
     // the expected identifier, or for the boot loader the code rule. Leaves `r`
     // untouched otherwise.
     bool Aceitar(RespostaPtr& r);
+    // The same test, taking nothing.
+    bool Aceitaria(const TRespostaVTR1& r) const;
 };
 
 class TFilaComandosEspera {
@@ -35,6 +37,8 @@ public:
     // Offers the answer to each item in order; the first that accepts keeps it
     // and leaves the queue. False (and `r` untouched) when none accepts.
     bool Entregar(RespostaPtr& r);
+    // Whether some item would take the answer (nothing is delivered).
+    bool Aceitaria(const TRespostaVTR1& r) const;
 
     bool Respondido(const TItemEspera& item) const;
     RespostaPtr TirarResposta(TItemEspera& item);

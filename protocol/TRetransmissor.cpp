@@ -52,6 +52,30 @@ void TRetransmissor::Falhou()
     }
 }
 
+int TRetransmissor::EsperaCompleta(int orcamento)
+{
+    TRetransmissor agenda(*RelogioSistema());
+    agenda.Configurar(orcamento);
+    int soma = 0;
+    for (int i = 0, p = agenda.Prazo; i < agenda.Tentativas; ++i, p *= agenda.Fator)
+        soma += p;
+    return soma;
+}
+
+void TRetransmissor::GarantirEspera(int ms)
+{
+    long long soma = 0;
+    long long p = Prazo;
+    for (int i = 0; i < TentativasRestantes; ++i, p *= Fator)
+        soma += p;
+    while (soma < ms) {
+        soma += p;
+        p *= Fator;
+        ++Tentativas;
+        ++TentativasRestantes;
+    }
+}
+
 void TRetransmissor::RegistrarResposta()
 {
     // Measured from the latest transmission: counted from the first, a lost

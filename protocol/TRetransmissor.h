@@ -31,6 +31,11 @@ public:
     // When the current attempt's wait ends.
     std::int64_t FimDoPrazo() const { return UltimoEnvio + Prazo; }
     void Falhou();
+    // The sum of the waits of a schedule for `orcamento` with no hint.
+    static int EsperaCompleta(int orcamento);
+    // Adds attempts until the waits left add up to at least `ms`: a hint
+    // from one slow step must not leave a single short wait.
+    void GarantirEspera(int ms);
     void RegistrarResposta();
     int TentativasUsadas() const { return Tentativas - TentativasRestantes; }
     bool TemTentativas() const { return TentativasRestantes > 0; }

@@ -40,10 +40,14 @@ BootLoader::Answer BootLoader::block(bool first, ByteSpan data, std::int64_t now
         if (!m_started) return refuse(BOOT_RECUSADO);
         // The last block again after "finished": that answer was lost, say it again.
         if (m_finished) return Answer{BOOT_FIM, std::nullopt, false, std::nullopt};
-        if (m_lastIndex && m_expected != *m_lastIndex && nowMs - m_lastAnswerMs >= BOOT_REENVIO_MS &&
+        if (m_lastIndex && m_expected != *m_lastIndex &&
             std::equal(data.begin(), data.end(), m_lastData.begin(), m_lastData.end())) {
-            m_lastAnswerMs = nowMs;
-            return m_lastAnswer;
+            const std::int64_t since = nowMs - m_lastAnswerMs;
+            if (since >= BOOT_REENVIO_MS) {
+                m_lastAnswerMs = nowMs;
+                return m_lastAnswer;
+            }
+            if (since < BOOT_DUPLICADO_MS) return m_lastAnswer;
         }
         index = m_expected;
     }

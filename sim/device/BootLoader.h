@@ -31,6 +31,13 @@ inline constexpr std::uint16_t BOOT_RECUSADO = 12;
 // lost (the console waits 3 s before it does); a genuine next block with the
 // same bytes follows its answer at once.
 inline constexpr std::int64_t BOOT_REENVIO_MS = 1000;
+// A copy of the block accepted last that comes within this long of its
+// answer is the network's duplicate of it, or the console sending it again
+// because a duplicated answer named it once more: it gets the same answer and
+// the image is not touched. A genuine next block with the same bytes then
+// gets that answer too and is simply sent again; the console's reaction takes
+// well under this, so a few repetitions pass the window.
+inline constexpr std::int64_t BOOT_DUPLICADO_MS = 5;
 
 class BootLoader {
 public:

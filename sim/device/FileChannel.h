@@ -48,7 +48,7 @@ inline constexpr std::size_t MAX_FILE_SYSTEM = 64u << 20;
 inline constexpr std::size_t MAX_FILE_NAME = 63;
 
 struct TransferTiming {
-    int retryMs = 400;    // a piece not sent is asked for again this often
+    int retryMs = 300;    // a piece not sent is asked for again this often
     int maxRetries = 20;  // then the upload is dropped
     int templateMs = 50;  // one template of an LC generation
 };

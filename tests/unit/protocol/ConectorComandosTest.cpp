@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <utility>
+
 namespace zeda {
 namespace {
 
@@ -277,9 +281,9 @@ TEST(ConectorChave, SemRespostaVoltaAChaveAntiga)
             return b.Responder(c);
         });
         const Chave nova = chaveNova();
-        // The re-synchronisation after the silent schedule already goes under
-        // the new key, which the device does not hold.
-        EXPECT_EQ(mensagemDe([&] { b.conector->AlterarChave(nova); }), "Timeout Sync (cmd 5, 23)");
+        // The synchronisations go out under both keys; the device answers
+        // them under the old one, which the connector keeps.
+        EXPECT_EQ(mensagemDe([&] { b.conector->AlterarChave(nova); }), "Timeout (cmd 5, 23)");
         EXPECT_EQ(b.conector->ChaveAtual(), antiga);
         EXPECT_FALSE(b.conector->TemChavePendente());
         // The device still holds the old key and still understands us.
@@ -287,6 +291,70 @@ TEST(ConectorChave, SemRespostaVoltaAChaveAntiga)
         EXPECT_EQ(b.conector->LerConfiguracao(3), (ValorConfiguracao{5, 6}));
     }
 }
+
+// A device that holds one key: what it cannot open under it reads as noise
+// and goes unanswered, as on a real device. `roteiro` sees every key change
+// it opened (by its number of arrival, from 1) and says whether the device
+// switches and whether its answer gets lost.
+struct TrocaNaRede {
+    const char* nome;
+    // (arrival) -> {switches, answer lost}
+    std::function<std::pair<bool, bool>(int)> roteiro;
+    const char* mensagem;
+    bool dispositivoComNova;
+};
+
+void PrintTo(const TrocaNaRede& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class ConectorChaveSobPerda : public ::testing::TestWithParam<TrocaNaRede> {};
+
+TEST_P(ConectorChaveSobPerda, ConectorEEquipamentoFicamComAMesmaChave)
+{
+    const TrocaNaRede& caso = GetParam();
+    BancadaComandos b;
+    const Chave nova = chaveNova();
+    bool comNova = false;
+    int chegadas = 0;
+    b.dispositivo->DefinirPolitica([&](const ComandoRecebido& c) -> std::optional<RespostaFalsa> {
+        if (c.Tipo == PACOTE_SEGURO && c.Formato != 3 && c.Formato != 5) return std::nullopt;  // noise
+        if (c.Formato == 5 && c.Codigo == 23) {
+            const auto [troca, perdida] = caso.roteiro(++chegadas);
+            if (troca && !comNova) {
+                b.dispositivo->DefinirChave(nova);
+                comNova = true;
+            }
+            if (perdida) return std::nullopt;
+        }
+        return b.Responder(c);
+    });
+    EXPECT_EQ(mensagemDe([&] { b.conector->AlterarChave(nova); }), caso.mensagem);
+    EXPECT_EQ(comNova, caso.dispositivoComNova);
+    EXPECT_EQ(b.conector->ChaveAtual(), comNova ? nova : CHAVE_PADRAO);
+    // Whatever happened, the next command is understood.
+    b.cargas[{5, 12}] = Campos().u16(5).u16(6).b;
+    EXPECT_EQ(b.conector->LerConfiguracao(3), (ValorConfiguracao{5, 6}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ConectorChaveSobPerda,
+    ::testing::Values(
+        // The first transmission is lost: the second, under the new key, is
+        // noise to the device; the third, under the old key, takes.
+        TrocaNaRede{"PrimeiroEnvioPerdido", [](int n) { return std::pair{n > 1, n == 1}; }, "(sem erro)",
+                    true},
+        // The device switched and its answer was lost: the repeat under the
+        // new key is answered.
+        TrocaNaRede{"RespostaPerdida", [](int n) { return std::pair{true, n == 1}; }, "(sem erro)", true},
+        // Every answer lost: the synchronisation under both keys finds the
+        // device on the new key, so the change stands.
+        TrocaNaRede{"TodasAsRespostasPerdidas", [](int) { return std::pair{true, true}; }, "(sem erro)",
+                    true},
+        // The device never takes it: the connector stays on the old key.
+        TrocaNaRede{"NuncaChega", [](int) { return std::pair{false, true}; }, "Timeout (cmd 5, 23)", false}),
+    [](const ::testing::TestParamInfo<TrocaNaRede>& info) { return std::string(info.param.nome); });
 
 // ---- Messages ----
 

@@ -17,6 +17,17 @@ EquipamentoTransferencia::EquipamentoTransferencia(BancadaComandos& bancada) : m
 
 void EquipamentoTransferencia::Notificar(const Bytes& carga)
 {
+    if (const std::int64_t atraso = Atraso ? Atraso(carga) : 0; atraso > 0) {
+        m_bancada.amb.relogio->Agendar(atraso, [this, carga] {
+            std::uint64_t n = 0;
+            {
+                std::lock_guard<std::mutex> g(m_lock);
+                n = m_proximaNotificacao++;
+            }
+            m_bancada.dispositivo->EnviarNotificacao(0x5000 + n, n, TIPO_TRANSFERENCIA, carga);
+        });
+        return;
+    }
     std::uint64_t n = 0;
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -51,20 +62,30 @@ void EquipamentoTransferencia::DefinirRoteiro(Roteiro roteiro)
     m_roteiro = std::move(roteiro);
 }
 
+void EquipamentoTransferencia::DefinirPerda(Perda perda)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_perda = std::move(perda);
+}
+
 std::optional<RespostaFalsa> EquipamentoTransferencia::responder(const ComandoRecebido& c)
 {
     if (c.Formato == 5 && c.Codigo == 25 && c.Parametros.size() >= 2) {
         SubOperacao s;
         s.Numero = LerU16LE(c.Parametros.data());
         s.Campos.assign(c.Parametros.begin() + 2, c.Parametros.end());
+        s.Comando = c.Sequencia;
         Roteiro roteiro;
         {
             std::lock_guard<std::mutex> g(m_lock);
+            if (m_perda && m_perda(s)) return std::nullopt;
+            s.Repeticao = c.Sequencia == m_ultimoComando;
+            m_ultimoComando = c.Sequencia;
             m_recebidas.push_back(s);
             roteiro = m_roteiro;
         }
         try {
-            if (!roteiro || !roteiro(s)) tratar(s);
+            if ((!roteiro || !roteiro(s)) && !s.Repeticao) tratar(s);
         } catch (const DatagramaDescartado&) {
             // A command too short for its fields: the device ignores it.
         }

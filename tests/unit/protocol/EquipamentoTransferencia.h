@@ -25,6 +25,10 @@ namespace zeda::teste {
 struct SubOperacao {
     std::uint16_t Numero = 0;
     Bytes Campos;  // the fields after the sub-operation number, padding included
+    std::uint64_t Comando = 0;  // the command number it came under
+    // The same command number as the transfer command before it: a device
+    // takes it as a repeat and does not run it again.
+    bool Repeticao = false;
 };
 
 class EquipamentoTransferencia {
@@ -39,9 +43,14 @@ public:
     std::vector<std::uint16_t> Numeros() const;
     std::size_t Contar(std::uint16_t numero) const;
 
-    // Returns true when it handled the sub-operation itself.
+    // Returns true when it handled the sub-operation itself (a repeat it
+    // does not handle is ignored, as a device ignores it).
     using Roteiro = std::function<bool(const SubOperacao&)>;
     void DefinirRoteiro(Roteiro roteiro);
+    // Returns true for a transfer command lost on its way: the device never
+    // sees it (neither Recebidas nor the roteiro do).
+    using Perda = std::function<bool(const SubOperacao&)>;
+    void DefinirPerda(Perda perda);
 
     std::uint16_t TamanhoPedaco = 4;
     std::uint16_t Sequencia = 7;
@@ -54,6 +63,9 @@ public:
     std::string NomeEnvio;
     std::uint32_t TamanhoEnvio = 0;
     Bytes Envio;
+    // How long the device takes to send a notification (by its payload); 0
+    // or unset: at once.
+    std::function<std::int64_t(const Bytes& carga)> Atraso;
     // Status of ComandoExecutado for delete and rename of an existing file.
     std::uint16_t StatusComando = 0;
 
@@ -67,7 +79,9 @@ private:
     mutable std::mutex m_lock;
     std::vector<SubOperacao> m_recebidas;
     Roteiro m_roteiro;
+    Perda m_perda;
     std::uint64_t m_proximaNotificacao = 1;
+    std::uint64_t m_ultimoComando = 0;
     Bytes m_leitura;  // what the current download or listing reads from
 };
 

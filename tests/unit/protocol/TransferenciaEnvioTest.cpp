@@ -70,6 +70,18 @@ TEST_F(Transferencia, FimTransfNadaEnviaQuandoOEquipamentoJaEncerrou)
     EXPECT_EQ(eq.Numeros(), (std::vector<std::uint16_t>{4}));
 }
 
+TEST_F(Transferencia, FimDaSessaoSemEsperaQueSobrouDoEnvio)
+{
+    // A long budget is extra time of the upload's waits; the closing check
+    // afterwards is only a look, and the closing itself ends once confirmed.
+    conector().DefinirTimeout(5000);
+    enviar(CONTEUDO);
+    const std::int64_t antes = b.amb.relogio->AgoraMs();
+    conector().FimTransf();
+    EXPECT_LT(b.amb.relogio->AgoraMs() - antes, 100);
+    EXPECT_EQ(eq.Contar(4), 2u);
+}
+
 TEST_F(Transferencia, SessaoNaoAnunciadaEsgotaOTempo)
 {
     eq.AnunciarSessao = false;
@@ -183,21 +195,47 @@ TEST(TransferenciaErros, ErrosDoEnvio)
     }
 }
 
-TEST_F(Transferencia, InicioPerdidoNaoEReenviado)
+// The sub-operations that reached the device with their command numbers, of
+// one kind.
+std::vector<SubOperacao> doTipo(const EquipamentoTransferencia& eq, std::uint16_t numero)
+{
+    std::vector<SubOperacao> r;
+    for (const SubOperacao& s : eq.Recebidas())
+        if (s.Numero == numero) r.push_back(s);
+    return r;
+}
+
+TEST_F(Transferencia, InicioPerdidoEReenviadoComoRepeticao)
+{
+    int perdas = 0;
+    eq.DefinirPerda([&](const SubOperacao& s) { return s.Numero == 1 && perdas++ == 0; });
+    enviar(CONTEUDO);
+    EXPECT_EQ(std::string(eq.Envio.begin(), eq.Envio.end()), CONTEUDO);
+    // The device saw only the repeat, under the number of the lost start.
+    const std::vector<SubOperacao> inicios = doTipo(eq, 1);
+    ASSERT_EQ(inicios.size(), 1u);
+    EXPECT_EQ(b.dispositivo->Recebidos(5, 25).size(), eq.Recebidas().size() + 1);
+}
+
+TEST_F(Transferencia, InicioSemRespostaRepetidoAteOFimDaAgenda)
 {
     eq.DefinirRoteiro([](const SubOperacao& s) { return s.Numero == 1; });
     conector().IniTrans();
     std::istringstream origem(CONTEUDO);
     const std::int64_t antes = b.amb.relogio->AgoraMs();
-    // Four waits of 50, 100, 200 and 400 ms.
+    // Four waits of 50, 100, 200 and 400 ms, the start sent before each.
     EXPECT_EQ(mensagemDe([&] { conector().EnviarArquivo(origem, "NA", 10); }), "Timeout (VXS 400 002C) piece 0");
     EXPECT_GE(b.amb.relogio->AgoraMs() - antes, 750);
-    EXPECT_EQ(eq.Contar(1), 1u);
+    const std::vector<SubOperacao> inicios = doTipo(eq, 1);
+    ASSERT_EQ(inicios.size(), 4u);
+    for (const SubOperacao& s : inicios)
+        EXPECT_EQ(s.Comando, inicios[0].Comando);
 }
 
-TEST_F(Transferencia, PedidoQueNaoChegaEsperadoDeNovoSemReenvio)
+TEST_F(Transferencia, PedidoPerdidoPedacoRepetidoSemRodarDuasVezes)
 {
-    // The request for piece 1 is lost once; the device repeats it later.
+    // The device takes piece 0 but its request for piece 1 is lost; it asks
+    // again later. The console meanwhile repeats piece 0 as a repeat.
     bool perdeu = false;
     eq.DefinirRoteiro([&](const SubOperacao& s) {
         if (s.Numero != 2 || LerU32LE(s.Campos.data() + 2) != 0 || perdeu) return false;
@@ -208,8 +246,37 @@ TEST_F(Transferencia, PedidoQueNaoChegaEsperadoDeNovoSemReenvio)
         return true;
     });
     enviar(CONTEUDO);
-    using Pedacos = std::vector<std::pair<std::uint32_t, std::uint16_t>>;
-    EXPECT_EQ(pedacosEnviados(), (Pedacos{{0, 4}, {1, 4}, {2, 2}}));
+    EXPECT_EQ(std::string(eq.Envio.begin(), eq.Envio.end()), CONTEUDO);
+    std::vector<std::pair<std::uint32_t, bool>> pedacos;
+    for (const SubOperacao& s : doTipo(eq, 2))
+        pedacos.emplace_back(LerU32LE(s.Campos.data() + 2), s.Repeticao);
+    ASSERT_GE(pedacos.size(), 4u);
+    EXPECT_EQ(pedacos[0], std::make_pair(0u, false));
+    EXPECT_EQ(pedacos[1], std::make_pair(0u, true));
+    EXPECT_EQ(pedacos[pedacos.size() - 2], std::make_pair(1u, false));
+    EXPECT_EQ(pedacos.back(), std::make_pair(2u, false));
+}
+
+TEST_F(Transferencia, PedacoPerdidoChegaNaRepeticao)
+{
+    int perdas = 0;
+    eq.DefinirPerda([&](const SubOperacao& s) { return s.Numero == 2 && LerU32LE(s.Campos.data() + 2) == 1 && perdas++ < 2; });
+    enviar(CONTEUDO);
+    EXPECT_EQ(std::string(eq.Envio.begin(), eq.Envio.end()), CONTEUDO);
+    EXPECT_EQ(perdas, 3);  // two lost, the third through
+}
+
+TEST_F(Transferencia, EsperaDepoisDeUmPassoLentoNaoEncolhe)
+{
+    // The start is answered 300 ms late, which makes the next schedule start
+    // at 200 ms with two waits (600 ms in all); the request for piece 1 then
+    // takes 700 ms and still arrives within the waits.
+    eq.Atraso = [&](const Bytes& carga) -> std::int64_t {
+        if (LerU16LE(carga.data()) != VXS_PEDIDO_PEDACO_ARQUIVO) return 0;
+        const std::uint32_t pedaco = LerU32LE(carga.data() + 4);
+        return pedaco == 0 ? 300 : pedaco == 1 ? 700 : 0;
+    };
+    enviar(CONTEUDO);
     EXPECT_EQ(std::string(eq.Envio.begin(), eq.Envio.end()), CONTEUDO);
 }
 

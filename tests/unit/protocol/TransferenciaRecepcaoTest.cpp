@@ -61,6 +61,39 @@ TEST_F(Recepcao, ArquivoRecebidoEmPedacos)
     EXPECT_TRUE(ParametrosIguais(r.at(4).Campos, Campos().u16(eq.Sequencia).u32(2).b));
 }
 
+TEST_F(Recepcao, PedidoPerdidoRepetidoComOMesmoNumero)
+{
+    int perdas = 0;
+    eq.DefinirPerda([&](const SubOperacao& s) { return s.Numero == 7 && LerU32LE(s.Campos.data() + 2) == 1 && perdas++ == 0; });
+    std::ostringstream destino;
+    EXPECT_EQ(conector().ReceberArquivo(destino, "A.TXT"), 10u);
+    processar();
+    EXPECT_EQ(destino.str(), "0123456789");
+    // One request of each piece reached the device: no piece is sent twice.
+    EXPECT_EQ(apos(1), (std::vector<std::uint16_t>{6, 7, 7, 7, 5}));
+}
+
+TEST_F(Recepcao, PedacoAtrasadoNaoTrazOutroPedido)
+{
+    // Piece 1 comes 120 ms late: the console repeats its request, which the
+    // device takes as a repeat, so no second copy is asked for.
+    eq.Atraso = [](const Bytes& carga) -> std::int64_t {
+        return LerU16LE(carga.data()) == VXS_PEDACO_ARQUIVO && LerU32LE(carga.data() + 4) == 1 ? 120 : 0;
+    };
+    std::ostringstream destino;
+    EXPECT_EQ(conector().ReceberArquivo(destino, "A.TXT"), 10u);
+    EXPECT_EQ(destino.str(), "0123456789");
+    std::size_t pedidosDo1 = 0;
+    std::size_t rodados = 0;
+    for (const SubOperacao& s : eq.Recebidas()) {
+        if (s.Numero != 7 || LerU32LE(s.Campos.data() + 2) != 1) continue;
+        ++pedidosDo1;
+        if (!s.Repeticao) ++rodados;
+    }
+    EXPECT_GE(pedidosDo1, 2u);
+    EXPECT_EQ(rodados, 1u);
+}
+
 TEST_F(Recepcao, ArquivoInexistenteDaZeroSemFimDeArquivo)
 {
     std::ostringstream destino;

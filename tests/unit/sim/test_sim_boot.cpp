@@ -83,6 +83,9 @@ protected:
             verdicts.push_back(*v);
             if (v->code != BOOT_ACEITO) break;
             k = *v->next;
+            // The console's reaction: a block right behind the answer would
+            // pass for a duplicate.
+            clock.advance(BOOT_DUPLICADO_MS);
         }
         return verdicts;
     }
@@ -209,6 +212,20 @@ TEST_F(SimBootTest, LastAnswerLostOrEndingWithARestart)
     device = make();
     EXPECT_EQ(send(3, image, 1), (Verdict{BOOT_RECUSADO, {}}));
     EXPECT_TRUE(device->receive(Bytes{0x13, 0x00, 0x01, 0x00, 0x5A}, kConsole).empty());
+}
+
+TEST_F(SimBootTest, ADuplicatedBlockGetsTheSameAnswerAndChangesNothing)
+{
+    const Bytes image = imageFor("1.00.44", 512);
+    EXPECT_EQ(send(1, image, 0), accepted(1));
+    clock.advance(20);
+    EXPECT_EQ(send(3, image, 1), accepted(2));
+    EXPECT_EQ(send(3, image, 1), accepted(2));  // the network's copy, right behind it
+    clock.advance(20);
+    EXPECT_EQ(send(3, image, 2), accepted(3));
+    EXPECT_EQ(send(3, image, 3), (Verdict{BOOT_FIM, {}}));
+    leave();
+    EXPECT_EQ(version(), "1.00.44");
 }
 
 TEST_F(SimBootTest, ReaderLossFollowsTheNextUpdateForSomeStarts)

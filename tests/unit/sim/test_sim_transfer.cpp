@@ -178,7 +178,7 @@ TEST_F(SimTransferTest, UploadPiecesLostRepeatedShortOrFaulty)
     };
     // A piece not asked for is ignored; a piece that never comes is asked for again, as a new notification.
     EXPECT_TRUE(piece(1, P).notes.empty());
-    EXPECT_TRUE(console->after(399).notes.empty());
+    EXPECT_TRUE(console->after(299).notes.empty());
     e = console->after(1);
     ASSERT_EQ(e.notes.size(), 1u);
     EXPECT_EQ(e.notes[0].kind, VXS_PEDIDO_PEDACO_ARQUIVO);
