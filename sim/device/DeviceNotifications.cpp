@@ -83,6 +83,9 @@ std::vector<Datagram> SimDevice::poll()
             sendNotification(*m_transferOwner, NOTIFICACAO_TRANSFERENCIA, m.payload, out, m.installFirmware);
         }
     }
+    std::vector<PieceRequest> reasks;
+    m_sound.poll(now, reasks);
+    sendPieceRequests(reasks, out);
     if (install) installUploadedFirmware();
     return out;
 }
@@ -90,6 +93,7 @@ std::vector<Datagram> SimDevice::poll()
 std::optional<std::int64_t> SimDevice::nextDeadlineMs() const
 {
     std::optional<std::int64_t> next = m_files.deadline();
+    if (const auto sound = m_sound.deadline(); sound && (!next || *sound < *next)) next = sound;
     for (const PendingNotification& n : m_pending) {
         if (!next || n.dueMs < *next) next = n.dueMs;
     }

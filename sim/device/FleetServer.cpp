@@ -74,7 +74,7 @@ void FleetServer::bind()
         m_sockets.push_back(std::move(s));
     }
     if (m_options.audioPort > 0) {
-        m_audio = openUdp(m_options.bindAddress, static_cast<std::uint16_t>(m_options.audioPort), 1 << 20, false);
+        m_audio = openUdp(m_options.bindAddress, static_cast<std::uint16_t>(m_options.audioPort), 1 << 20, true);
     }
 }
 
@@ -164,12 +164,7 @@ void FleetServer::runOnce(int timeoutMs)
             }
             if (ev & (POLLIN | POLLERR)) receiveFrom(s);
         }
-        if (m_audio && (fds[i++].revents & POLLIN)) {
-            // Audio is not simulated yet: read and count, so the socket never fills.
-            while (::recv(m_audio.get(), m_receiveBuffer.data(), m_receiveBuffer.size(), MSG_DONTWAIT) >= 0) {
-                ++m_stats.audioReceived;
-            }
-        }
+        if (m_audio && (fds[i++].revents & POLLIN)) receiveAudio();
         std::vector<int> readable;
         for (; i < firstTftp; ++i) {
             if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) readable.push_back(fds[i].fd);

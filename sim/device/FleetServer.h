@@ -27,7 +27,7 @@ namespace zeda::sim {
 
 struct ServerOptions {
     Ipv4 bindAddress = 0;               // 0.0.0.0
-    int audioPort = PORTA_AUDIO;        // stub socket; 0 = none
+    int audioPort = PORTA_AUDIO;        // the devices' audio port; 0 = none
     int spreadMs = 0;                   // answers to broadcasts spread over this window
     int bufferBytes = 8 * 1024 * 1024;  // asked for; the system may cap it
     std::uint64_t seed = 1;             // fault and spread decisions
@@ -50,7 +50,7 @@ public:
     FleetServer(const FleetServer&) = delete;
     FleetServer& operator=(const FleetServer&) = delete;
 
-    // Binds one socket per port of the fleet (and the audio stub). Throws
+    // Binds one socket per port of the fleet (and the audio port). Throws
     // std::system_error naming the port.
     void bind();
     // Starts the boot loaders' TFTP server on this port (0: the system
@@ -90,6 +90,8 @@ private:
     using DelayKey = std::pair<std::int64_t, std::uint64_t>;
 
     void receiveFrom(Socket& socket);
+    // Sound commands on the audio port, to the device at the address they were sent to.
+    void receiveAudio();
     void deliver(SimDevice& device, ByteSpan data, const Endpoint& from, bool broadcast);
     void schedule(SimDevice& from, const Datagram& datagram, int extraDelayMs);
     void transmit(SimDevice& from, const Datagram& datagram);
