@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "sim/device/Control.h"
@@ -89,6 +90,9 @@ private:
     // Held datagrams by (due time, order of scheduling), so equal delays keep their order.
     using DelayKey = std::pair<std::int64_t, std::uint64_t>;
 
+    // One datagram from a socket with IP_PKTINFO into the receive buffer: its
+    // sender and the address it was sent to; nothing when none is waiting.
+    std::optional<ByteSpan> readDatagram(int fd, Endpoint& from, Ipv4& destination);
     void receiveFrom(Socket& socket);
     // Sound commands on the audio port, to the device at the address they were sent to.
     void receiveAudio();
