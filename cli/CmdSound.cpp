@@ -35,8 +35,7 @@ int runSound(const GlobalOptions& opts, std::vector<std::string>& args)
         throw UsageError(e.what());
     }
     const auto playing = static_cast<long long>(wav.Amostras.size() / AUDIO_TAXA);
-    const auto limit =
-        std::chrono::seconds(seconds ? limitSeconds : playing + 1 + DEFAULT_MARGIN_SECONDS);
+    const auto limit = std::chrono::seconds(seconds ? limitSeconds : playing + 1 + DEFAULT_MARGIN_SECONDS);
 
     InstallStopHandler();
     auto c = Connect(opts, addr);
@@ -55,14 +54,14 @@ int runSound(const GlobalOptions& opts, std::vector<std::string>& args)
         return 1;
     }
     if (opts.format == OutputFormat::Table) {
-        std::cout << AddressText(addr) << ": " << file << " -> " << sent.Tamanho << " bytes, "
-                  << sent.PedacosEnviados << " pieces sent (audio number " << sent.Numero << ")\n";
+        std::cout << AddressText(addr) << ": " << file << " -> " << sent.Tamanho << " bytes, " << sent.PedacosEnviados
+                  << " pieces sent (audio number " << sent.Numero << ")\n";
     } else {
-        WriteRecords(std::cout, opts.format,
-                     {{TextField("address", "Endereço", AddressText(addr)), TextField("file", "Arquivo", file),
-                       NumberField("bytes", "Bytes", static_cast<long long>(sent.Tamanho)),
-                       NumberField("pieces", "Pedaços", sent.PedacosEnviados),
-                       NumberField("audio", "Áudio", sent.Numero)}});
+        WriteRecords(
+            std::cout, opts.format,
+            {{TextField("address", "Endereço", AddressText(addr)), TextField("file", "Arquivo", file),
+              NumberField("bytes", "Bytes", static_cast<long long>(sent.Tamanho)),
+              NumberField("pieces", "Pedaços", sent.PedacosEnviados), NumberField("audio", "Áudio", sent.Numero)}});
     }
     return 0;
 }

@@ -17,16 +17,16 @@
 namespace zeda::sim {
 
 struct SoundTiming {
-    int reaskMs = 150;  // a piece not come by then is asked for again
+    int reaskMs = 150;   // a piece not come by then is asked for again
     int maxReasks = 10;  // then the sound is given up
 };
 
 enum class SoundEnd { Playing, Done, Abandoned, Replaced };
 
 struct ReceivedSound {
-    std::uint32_t number = 0;  // audio number of its start command
-    Bytes bytes;               // the start's piece and every piece taken, in order
-    std::uint32_t pieces = 0;  // piece commands taken after the start
+    std::uint32_t number = 0;    // audio number of its start command
+    Bytes bytes;                 // the start's piece and every piece taken, in order
+    std::uint32_t pieces = 0;    // piece commands taken after the start
     std::uint32_t requests = 0;  // requests sent, repeats included
     std::uint32_t reasks = 0;
     std::uint32_t lost = 0;  // pieces dropped by the armed fault

@@ -104,8 +104,7 @@ TEST_F(SoundTest, ADeviceThatNeverAsksForTheEndFailsAfterTheTimeGiven)
     ASSERT_EQ(fleet.Control("silent " + std::string(kDevice) + " on"), "ok 1");
     CommandResult r = Cli({"sound", kDevice, m_folder.Path("s.wav"), "--seconds", "1"});
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-    EXPECT_NE(r.err.find("did not ask for the end of the sound within 1 s (512 of 2000 bytes sent)"),
-              std::string::npos)
+    EXPECT_NE(r.err.find("did not ask for the end of the sound within 1 s (512 of 2000 bytes sent)"), std::string::npos)
         << r.err;
 }
 

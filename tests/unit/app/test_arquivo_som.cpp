@@ -41,15 +41,16 @@ TEST_P(LeituraWav, EntregaAsAmostrasDeOitoBits)
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, LeituraWav,
-    ::testing::Values(
-        CasoWav{"OitoBitsComoEstao", 8, {0x80, 0x00, 0xFF, 0x7F, 0x01}, {0x80, 0x00, 0xFF, 0x7F, 0x01}},
-        // 46 + 10 bytes: the high bytes of its 5 samples.
-        CasoWav{"DezesseisBitsByteAlto", 16, {0x01, 0x80, 0x02, 0x7F, 0x03, 0x00, 0x04, 0xFF, 0x05, 0x10},
-                {0x80, 0x7F, 0x00, 0xFF, 0x10}},
-        CasoWav{"UltimoByteImparDescartado", 16, {0x01, 0x80, 0x02}, {0x80}},
-        // Any depth but 8 is read as 16-bit samples.
-        CasoWav{"OutraProfundidade", 24, {0xAA, 0xBB, 0xCC, 0xDD}, {0xBB, 0xDD}},
-        CasoWav{"SoCabecalho", 8, {}, {}}),
+    ::testing::Values(CasoWav{"OitoBitsComoEstao", 8, {0x80, 0x00, 0xFF, 0x7F, 0x01}, {0x80, 0x00, 0xFF, 0x7F, 0x01}},
+                      // 46 + 10 bytes: the high bytes of its 5 samples.
+                      CasoWav{"DezesseisBitsByteAlto",
+                              16,
+                              {0x01, 0x80, 0x02, 0x7F, 0x03, 0x00, 0x04, 0xFF, 0x05, 0x10},
+                              {0x80, 0x7F, 0x00, 0xFF, 0x10}},
+                      CasoWav{"UltimoByteImparDescartado", 16, {0x01, 0x80, 0x02}, {0x80}},
+                      // Any depth but 8 is read as 16-bit samples.
+                      CasoWav{"OutraProfundidade", 24, {0xAA, 0xBB, 0xCC, 0xDD}, {0xBB, 0xDD}},
+                      CasoWav{"SoCabecalho", 8, {}, {}}),
     [](const ::testing::TestParamInfo<CasoWav>& info) { return std::string(info.param.nome); });
 
 TEST(LeituraWavInvalida, ArquivoMenorQueOCabecalhoOuAusenteENomeado)

@@ -219,22 +219,21 @@ TEST_P(PedidosAudio, RespondeComOPedacoOuComOFim)
     EXPECT_FALSE(conector->EstadoAudio().FimEnviado);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, PedidosAudio,
-    ::testing::Values(CasoPedido{"UltimoPedacoCurto", 1000, 1, 512, 1000},
-                      CasoPedido{"PedacoDoMeio", 3000, 3, 1536, 2048},
-                      CasoPedido{"UltimoPedacoCheio", 1536, 2, 1024, 1536},
-                      CasoPedido{"LogoAposOFimExato", 1536, 3, -1, 0},
-                      CasoPedido{"AlemDoFim", 1000, 2, -1, 0},
-                      CasoPedido{"SomQueCabeNoInicio", 512, 1, -1, 0},
-                      CasoPedido{"SomMenorQueUmPedaco", 10, 1, -1, 0},
-                      CasoPedido{"SomVazio", 0, 1, -1, 0},
-                      // Piece 0 would lie before the buffer.
-                      CasoPedido{"PedacoZero", 3000, 0, -1, 0},
-                      // (n - 1) * 512 must not wrap to an offset inside the buffer.
-                      CasoPedido{"NumeroMaximo", 3000, 0xFFFFFFFFu, -1, 0},
-                      CasoPedido{"NumeroQueDaVoltaEm32Bits", 3000, 0x00800001u, -1, 0}),
-    [](const ::testing::TestParamInfo<CasoPedido>& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Casos, PedidosAudio,
+                         ::testing::Values(CasoPedido{"UltimoPedacoCurto", 1000, 1, 512, 1000},
+                                           CasoPedido{"PedacoDoMeio", 3000, 3, 1536, 2048},
+                                           CasoPedido{"UltimoPedacoCheio", 1536, 2, 1024, 1536},
+                                           CasoPedido{"LogoAposOFimExato", 1536, 3, -1, 0},
+                                           CasoPedido{"AlemDoFim", 1000, 2, -1, 0},
+                                           CasoPedido{"SomQueCabeNoInicio", 512, 1, -1, 0},
+                                           CasoPedido{"SomMenorQueUmPedaco", 10, 1, -1, 0},
+                                           CasoPedido{"SomVazio", 0, 1, -1, 0},
+                                           // Piece 0 would lie before the buffer.
+                                           CasoPedido{"PedacoZero", 3000, 0, -1, 0},
+                                           // (n - 1) * 512 must not wrap to an offset inside the buffer.
+                                           CasoPedido{"NumeroMaximo", 3000, 0xFFFFFFFFu, -1, 0},
+                                           CasoPedido{"NumeroQueDaVoltaEm32Bits", 3000, 0x00800001u, -1, 0}),
+                         [](const ::testing::TestParamInfo<CasoPedido>& info) { return std::string(info.param.nome); });
 
 TEST_F(Audio, PedacoPerdidoEPedidoDeNovoVemIgual)
 {
