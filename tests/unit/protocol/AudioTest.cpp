@@ -300,20 +300,30 @@ TEST(AudioConcorrente, PedacoENumeroSempreDoMesmoSom)
     conector.DefinirEsvaziarFila(false);
     conector.Iniciar();
 
-    constexpr std::uint32_t kSons = 40;
     std::atomic<bool> fim{false};
     std::thread pedidos([&] {
         std::uint32_t n = 1;
         while (!fim) {
             equipamento.Pedir(n);
             n = n % 6 + 1;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
-    for (std::uint32_t s = 1; s <= kSons; ++s) {
-        conector.EnviarSom(ByteSpan(som(512 * 6 + s, s)));
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto contarPedacos = [&] {
+        int n = 0;
+        for (const ComandoAudio& c : equipamento.Recebidos())
+            n += c.Subtipo == SUB_AUDIO_PEDACO ? 1 : 0;
+        return n;
+    };
+    // Sounds keep coming until many pieces were served among them, however
+    // slowly a loaded machine runs the network.
+    std::uint32_t sons = 0;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((sons < 20 || contarPedacos() < 200) && std::chrono::steady_clock::now() < limite) {
+        ++sons;
+        conector.EnviarSom(ByteSpan(som(512 * 6 + sons, sons)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     fim = true;
     pedidos.join();
     conector.Finalizar();
@@ -323,13 +333,13 @@ TEST(AudioConcorrente, PedacoENumeroSempreDoMesmoSom)
         if (c.Subtipo != SUB_AUDIO_PEDACO) continue;
         ++pedacos;
         ASSERT_GE(c.Numero, 1u);
-        ASSERT_LE(c.Numero, kSons);
+        ASSERT_LE(c.Numero, sons);
         const Bytes esperado = som(512 * 6 + c.Numero, c.Numero);
         const std::size_t de = std::size_t{c.Pedaco} * 512;
         ASSERT_EQ(c.Dados, trecho(esperado, de, std::min(de + 512, esperado.size())))
             << "sound " << c.Numero << " piece " << c.Pedaco;
     }
-    EXPECT_GT(pedacos, 0);
+    EXPECT_GE(pedacos, 200);
 }
 
 }  // namespace
