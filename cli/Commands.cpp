@@ -7,6 +7,7 @@ void RegisterDeviceCommands(std::vector<CommandInfo>& out);
 void RegisterConfigCommands(std::vector<CommandInfo>& out);
 void RegisterDisplayCommands(std::vector<CommandInfo>& out);
 void RegisterOutputCommands(std::vector<CommandInfo>& out);
+void RegisterSoundCommands(std::vector<CommandInfo>& out);
 void RegisterOptionCommands(std::vector<CommandInfo>& out);
 void RegisterNetworkCommands(std::vector<CommandInfo>& out);
 void RegisterSettingsCommands(std::vector<CommandInfo>& out);
@@ -24,6 +25,7 @@ const std::vector<CommandInfo>& AllCommands()
         RegisterConfigCommands(all);
         RegisterDisplayCommands(all);
         RegisterOutputCommands(all);
+        RegisterSoundCommands(all);
         RegisterOptionCommands(all);
         RegisterNetworkCommands(all);
         RegisterSettingsCommands(all);

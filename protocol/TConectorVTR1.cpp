@@ -365,7 +365,11 @@ void TConectorVTR1::ReceberDatagrama(Bytes dados)
     if (r->Tipo == PACOTE_SEGURO && r->Subtipo == SUB_NOTIFICACAO) {
         ReceberNotificacao(std::move(r));
     } else if (r->Tipo == PACOTE_SEGURO && r->Subtipo == SUB_AUDIO_PEDIDO) {
-        if (receptorAudio) receptorAudio(std::move(r));
+        if (receptorAudio) {
+            receptorAudio(std::move(r));
+        } else {
+            AtenderPedidoAudio(std::move(r));
+        }
     } else if (r->Tipo == PACOTE_RESPOSTA_BOOT) {
         // A matched boot-loader answer wakes its sender through the queue; one
         // that no command took goes to the boot-loader connection.

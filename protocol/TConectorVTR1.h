@@ -10,12 +10,14 @@
 // Threads: the owner (a window or worker) calls Iniciar, Finalizar, the
 // setters and the sends; several threads may send at once (sequenced commands
 // take turns). The device operations run on the caller's thread and block it
-// for the round trip. ReceberDatagrama and AbrirComChaveAtual run on the
-// communicator's listener thread. OnNotificacao runs on the background worker.
+// for the round trip. ReceberDatagrama, AbrirComChaveAtual and
+// AtenderPedidoAudio run on the communicator's listener thread. OnNotificacao
+// runs on the background worker.
 // Finalizar must not be called from OnNotificacao or OnResposta.
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -30,6 +32,7 @@
 #include "protocol/InfoColetor.h"
 #include "protocol/RegistrosComando.h"
 #include "protocol/Relogio.h"
+#include "protocol/TFilaAudio.h"
 #include "protocol/TFilaComandosEspera.h"
 #include "protocol/TNotificacaoVTR1.h"
 #include "protocol/TRetransmissor.h"
@@ -51,6 +54,15 @@ class TThreadGenerica;
 inline constexpr int OPCAO_IMAGEM_PERDIDA = 0;      // report lost images
 inline constexpr int OPCAO_ENTREGAR_REPETIDAS = 1;  // deliver repeated notifications
 inline constexpr int OPCAO_SEM_CONFIRMACAO = 2;     // do not acknowledge notifications
+
+// What was sent of the sound in the audio queue (EstadoAudio).
+struct EstadoSom {
+    std::uint32_t Numero = 0;           // its audio number; 0 before the first sound
+    std::size_t Tamanho = 0;            // its bytes, the first piece included
+    std::uint32_t PedacosEnviados = 0;  // audio start and piece commands sent, repeats included
+    std::uint64_t BytesEnviados = 0;    // sound bytes they carried
+    bool FimEnviado = false;            // the device was sent the audio end
+};
 
 // Re-synchronisations allowed to one sequenced command after its schedule has
 // run out.
@@ -161,7 +173,8 @@ public:
     void DefinirOnResposta(EventoResposta evento);
     // Hand-overs for the file-transfer receiver (type-10 notifications), the
     // boot-loader connection (boot-loader answers no command took) and the
-    // audio queue (audio requests). Empty: such datagrams are dropped.
+    // audio queue (audio requests). Empty: such datagrams are dropped, except
+    // audio requests, which AtenderPedidoAudio serves.
     void DefinirReceptorVXS(ReceptorRespostas receptor);
     void DefinirReceptorBootLoader(ReceptorRespostas receptor);
     void DefinirReceptorAudio(ReceptorRespostas receptor);
@@ -339,6 +352,24 @@ public:
     std::uint32_t TemplatesRecusados() const;
     // (accepted + refused) * 100 / announced total; 0 when the total is 0.
     int PercentualLC() const;
+
+    // ---- Sound (device port 5547) ----
+    // Starts streaming an 8-bit mono 11025 Hz sound (the bytes from the
+    // stream's position to its end): the first 512 bytes travel in the audio
+    // start command under the next audio number, the rest waits in the audio
+    // queue for the device to ask for it piece by piece. The new sound
+    // replaces the previous one at once. Callers take turns; a send failure
+    // raises here.
+    void EnviarSom(std::istream& origem);
+    void EnviarSom(ByteSpan som);
+    // Serves one piece request of the device (listener thread): the piece, or
+    // the audio end when it lies outside the sound. A request that is not
+    // code 1 or is cut short is dropped; send failures are swallowed.
+    void AtenderPedidoAudio(RespostaPtr pedido);
+    EstadoSom EstadoAudio() const;
+    // Waits up to `ms` (on the connector's clock) until the device has been
+    // sent the audio end of the current sound.
+    bool AguardarFimSom(int ms);
 
     // ---- Boot loader ----
     // The boot-loader connection, created on first use (it then takes the
@@ -518,6 +549,17 @@ private:
     std::unique_ptr<TConectorBootLoader> m_bootLoader;
     std::atomic<bool> m_cancelado{false};
     EventoProgresso m_onProgresso;  // under m_eventosLock
+
+    // Sound. m_audioLock guards the queue, the audio number and what was sent
+    // of the sound; it is held only while they are read or changed, never
+    // across a send, so the listener thread serving a request cannot wait on
+    // a caller's send. m_somLock makes callers of EnviarSom take turns, so
+    // audio numbers leave in order.
+    mutable std::mutex m_audioLock;
+    std::condition_variable m_audioCv;
+    std::mutex m_somLock;
+    TFilaAudio m_filaAudio;
+    EstadoSom m_estadoSom;
 
     // Caches.
     mutable std::mutex m_cacheLock;

@@ -41,7 +41,7 @@ const char* const kUsage =
     "  --protected PCT       share of generated devices keyed from --password (default 0)\n"
     "  --password TEXT       password of protected generated devices (default senha)\n"
     "  --port P              device command port (default 5546)\n"
-    "  --audio-port P        audio stub port (default 5547, 0 = none)\n"
+    "  --audio-port P        the devices' audio port (default 5547, 0 = none)\n"
     "  --image-port P        port the devices send frames from (default 0 = no images; devices use 5548)\n"
     "  --tftp-port P         boot loaders' TFTP server port (default 69, 0 = none)\n"
     "  --bind A.B.C.D        address the sockets bind to (default 0.0.0.0)\n"

@@ -249,6 +249,22 @@ void SelarNoEquipamento(Bytes& datagrama, const TDateFormatBuilder& chave, std::
     datagrama.resize(INICIO_BLOCOS + (blocos - 1) * BLOCO + std::min<std::size_t>(ruido, BLOCO - 1));
 }
 
+bool AbrirAudioNoEquipamento(Bytes& datagrama, const TDateFormatBuilder& chavePadrao)
+{
+    if (datagrama.size() < CABECALHO_AUDIO) return false;
+    std::uint8_t* p = datagrama.data();
+    chavePadrao.CifrarBlocos(p + INICIO_BLOCOS, 2);
+    branquear(p + INICIO_BLOCOS, 2, loadU64(p + POS_CONTADOR));
+    // The stream's seeds come from the plaintext header, as on the way out.
+    std::uint32_t sementeA = 0;
+    std::uint32_t sementeB = 0;
+    SementesFluxo(chavePadrao, p + POS_CONTADOR, sementeA, sementeB);
+    TDateTimeFormatter fluxo;
+    fluxo.Semear(sementeA, sementeB);
+    fluxo.Aplicar(p + CABECALHO_AUDIO, datagrama.size() - CABECALHO_AUDIO);
+    return true;
+}
+
 TDateSeparator::TDateSeparator(std::uint32_t constante, std::uint32_t estadoInicial) : m_estado(estadoInicial)
 {
     for (std::uint32_t i = 0; i < 256; ++i) {

@@ -85,6 +85,10 @@ void AbrirDatagrama(Bytes& datagrama, const TDateFormatBuilder& chave);
 // forward cipher, then `ruido` trailing noise bytes, 0 to 15).
 void AbrirNoEquipamento(Bytes& datagrama, const TDateFormatBuilder& chave);
 void SelarNoEquipamento(Bytes& datagrama, const TDateFormatBuilder& chave, std::size_t ruido = 0);
+// Device side of SelarAudio: opens an audio datagram (formats 7 and 8) in
+// place with the default key object; false, nothing changed, for a datagram
+// shorter than the 34-byte audio header.
+bool AbrirAudioNoEquipamento(Bytes& datagrama, const TDateFormatBuilder& chavePadrao);
 
 // Byte-wise 32-bit feedback shift register.
 class TDateSeparator {

@@ -24,7 +24,8 @@ std::string helpLine()
            "delay DEV|all MS | refuse DEV|all CODE [N]|clear | mode DEV|all app|boot | restart DEV|all | "
            "set DEV|all key=value... | "
            "turnstile DEV|all pass1|pass2|unauth1|unauth2 [N] | " +
-           std::string(firmwareHelp()) + " | quit  (DEV = A.B.C.D or A.B.C.D:PORT)";
+           std::string(firmwareHelp()) + " | " + std::string(soundHelp()) +
+           " | quit  (DEV = A.B.C.D or A.B.C.D:PORT)";
 }
 
 }  // namespace
@@ -48,6 +49,7 @@ ControlReply ControlInterpreter::execute(std::string_view line)
     try {
         if (cmd == "help") return {helpLine()};
         if (std::optional<ControlReply> reply = executeFirmware(m_fleet, w)) return *reply;
+        if (std::optional<ControlReply> reply = executeSound(m_fleet, w)) return *reply;
         if (cmd == "quit") return {"ok bye", true};
         if (cmd == "list") {
             std::string out = "ok " + std::to_string(m_fleet.size());

@@ -41,4 +41,8 @@ std::optional<ControlReply> executeFirmware(Fleet& fleet, const Words& w);
 // Their part of the help line.
 std::string_view firmwareHelp();
 
+// The sound commands (ControlSound.cpp): nothing when the command is not one of them.
+std::optional<ControlReply> executeSound(Fleet& fleet, const Words& w);
+std::string_view soundHelp();
+
 }  // namespace zeda::sim::control

@@ -83,6 +83,9 @@ std::vector<Datagram> SimDevice::poll()
             sendNotification(*m_transferOwner, NOTIFICACAO_TRANSFERENCIA, m.payload, out, m.installFirmware);
         }
     }
+    std::vector<PieceRequest> reasks;
+    m_sound.poll(now, reasks);
+    sendPieceRequests(reasks, out);
     if (install) installUploadedFirmware();
     m_images.poll(now, m_profile.image, m_state.continuousVideo, imageConsole(), *m_key, out);
     return out;
@@ -100,6 +103,7 @@ std::optional<std::int64_t> SimDevice::nextDeadlineMs() const
     if (const auto imagem = m_images.deadline(m_state.continuousVideo); imagem && (!next || *imagem < *next)) {
         next = imagem;
     }
+    if (const auto sound = m_sound.deadline(); sound && (!next || *sound < *next)) next = sound;
     for (const PendingNotification& n : m_pending) {
         if (!next || n.dueMs < *next) next = n.dueMs;
     }

@@ -82,7 +82,7 @@ void FleetServer::bind()
         m_sockets.push_back(std::move(s));
     }
     if (m_options.audioPort > 0) {
-        m_audio = openUdp(m_options.bindAddress, static_cast<std::uint16_t>(m_options.audioPort), 1 << 20, false);
+        m_audio = openUdp(m_options.bindAddress, static_cast<std::uint16_t>(m_options.audioPort), 1 << 20, true);
     }
 }
 
@@ -172,12 +172,7 @@ void FleetServer::runOnce(int timeoutMs)
             }
             if (ev & (POLLIN | POLLERR)) receiveFrom(s);
         }
-        if (m_audio && (fds[i++].revents & POLLIN)) {
-            // Audio is not simulated yet: read and count, so the socket never fills.
-            while (::recv(m_audio.get(), m_receiveBuffer.data(), m_receiveBuffer.size(), MSG_DONTWAIT) >= 0) {
-                ++m_stats.audioReceived;
-            }
-        }
+        if (m_audio && (fds[i++].revents & POLLIN)) receiveAudio();
         std::vector<int> readable;
         for (; i < firstTftp; ++i) {
             if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) readable.push_back(fds[i].fd);
@@ -198,32 +193,41 @@ void FleetServer::runOnce(int timeoutMs)
     runTimers();
 }
 
+std::optional<ByteSpan> FleetServer::readDatagram(int fd, Endpoint& from, Ipv4& destination)
+{
+    sockaddr_in peer{};
+    iovec iov{m_receiveBuffer.data(), m_receiveBuffer.size()};
+    alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))];
+    msghdr msg{};
+    msg.msg_name = &peer;
+    msg.msg_namelen = sizeof peer;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    const ssize_t len = ::recvmsg(fd, &msg, MSG_DONTWAIT);
+    if (len < 0) return std::nullopt;
+    destination = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info{};
+            std::memcpy(&info, CMSG_DATA(c), sizeof info);
+            destination = info.ipi_addr.s_addr;
+        }
+    }
+    from = Endpoint{peer.sin_addr.s_addr, ntohs(peer.sin_port)};
+    return ByteSpan(m_receiveBuffer.data(), static_cast<std::size_t>(len));
+}
+
 void FleetServer::receiveFrom(Socket& socket)
 {
     for (int n = 0; n < kReadBatch; ++n) {
-        sockaddr_in peer{};
-        iovec iov{m_receiveBuffer.data(), m_receiveBuffer.size()};
-        alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))];
-        msghdr msg{};
-        msg.msg_name = &peer;
-        msg.msg_namelen = sizeof peer;
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-        const ssize_t len = ::recvmsg(socket.fd.get(), &msg, MSG_DONTWAIT);
-        if (len < 0) return;
-        ++m_stats.received;
+        Endpoint from;
         Ipv4 destination = 0;
-        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-            if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
-                in_pktinfo info{};
-                std::memcpy(&info, CMSG_DATA(c), sizeof info);
-                destination = info.ipi_addr.s_addr;
-            }
-        }
-        const Endpoint from{peer.sin_addr.s_addr, ntohs(peer.sin_port)};
-        const ByteSpan data(m_receiveBuffer.data(), static_cast<std::size_t>(len));
+        const std::optional<ByteSpan> read = readDatagram(socket.fd.get(), from, destination);
+        if (!read) return;
+        ++m_stats.received;
+        const ByteSpan data = *read;
         if (socket.image) {
             receiveImage(data, destination);
             continue;
@@ -233,8 +237,8 @@ void FleetServer::receiveFrom(Socket& socket)
         const std::vector<SimDevice*>& devices = m_recipients;
         const bool broadcast = devices.size() != 1 || devices.front()->profile().ip != destination;
         if (m_options.verbose) {
-            std::fprintf(stderr, "in  %s:%u -> %s:%u %zd bytes, %zu device(s)\n", IPParaTexto(from.ip).c_str(),
-                         from.port, IPParaTexto(destination).c_str(), socket.boundPort, len, devices.size());
+            std::fprintf(stderr, "in  %s:%u -> %s:%u %zu bytes, %zu device(s)\n", IPParaTexto(from.ip).c_str(),
+                         from.port, IPParaTexto(destination).c_str(), socket.boundPort, data.size(), devices.size());
         }
         for (SimDevice* device : devices)
             deliver(*device, data, from, broadcast);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "sim/device/Control.h"
@@ -27,7 +28,7 @@ namespace zeda::sim {
 
 struct ServerOptions {
     Ipv4 bindAddress = 0;               // 0.0.0.0
-    int audioPort = PORTA_AUDIO;        // stub socket; 0 = none
+    int audioPort = PORTA_AUDIO;        // the devices' audio port; 0 = none
     int imagePort = 0;                  // frames leave from it, acknowledgements come back; 0 = none
     int spreadMs = 0;                   // answers to broadcasts spread over this window
     int bufferBytes = 8 * 1024 * 1024;  // asked for; the system may cap it
@@ -51,7 +52,7 @@ public:
     FleetServer(const FleetServer&) = delete;
     FleetServer& operator=(const FleetServer&) = delete;
 
-    // Binds one socket per port of the fleet (and the audio stub). Throws
+    // Binds one socket per port of the fleet (and the audio port). Throws
     // std::system_error naming the port.
     void bind();
     // Starts the boot loaders' TFTP server on this port (0: the system
@@ -91,8 +92,13 @@ private:
     // Held datagrams by (due time, order of scheduling), so equal delays keep their order.
     using DelayKey = std::pair<std::int64_t, std::uint64_t>;
 
+    // One datagram from a socket with IP_PKTINFO into the receive buffer: its
+    // sender and the address it was sent to; nothing when none is waiting.
+    std::optional<ByteSpan> readDatagram(int fd, Endpoint& from, Ipv4& destination);
     void receiveFrom(Socket& socket);
     void receiveImage(const ByteSpan& data, Ipv4 destination);
+    // Sound commands on the audio port, to the device at the address they were sent to.
+    void receiveAudio();
     void deliver(SimDevice& device, ByteSpan data, const Endpoint& from, bool broadcast);
     void schedule(SimDevice& from, const Datagram& datagram, int extraDelayMs);
     void transmit(SimDevice& from, const Datagram& datagram);

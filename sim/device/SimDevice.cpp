@@ -85,6 +85,7 @@ void SimDevice::restart()
     m_lastCommand = 0;
     m_cached.reset();
     m_pending.clear();
+    m_sound.stop();
     for (ConfigValue& c : m_profile.configs)
         c.value = c.defaultValue;
     powerOn();

@@ -20,6 +20,7 @@
 #include "sim/device/FileChannel.h"
 #include "sim/device/ImageSource.h"
 #include "sim/device/Random.h"
+#include "sim/device/SoundPlayer.h"
 
 namespace zeda::sim {
 
@@ -97,6 +98,9 @@ public:
 
     // A datagram that reached the device's command port from `from`.
     std::vector<Datagram> receive(ByteSpan data, const Endpoint& from);
+    // A datagram that reached the device's audio port from `from` (the
+    // console): the piece requests it makes the device send.
+    std::vector<Datagram> receiveAudio(ByteSpan data, const Endpoint& from);
     // Notification resends that are due now (and expiry of the ones given up).
     std::vector<Datagram> poll();
     // When poll has something to do next; nothing when no notification is pending.
@@ -150,6 +154,8 @@ public:
 
     FileChannel& fileChannel() { return m_files; }
     const FileChannel& fileChannel() const { return m_files; }
+    SoundPlayer& sound() { return m_sound; }
+    const SoundPlayer& sound() const { return m_sound; }
     BootLoader& bootLoader() { return m_bootLoader; }
     const BootLoader& bootLoader() const { return m_bootLoader; }
     // An image arrived whole by one of the paths: kept as the last one; a
@@ -192,6 +198,7 @@ private:
     std::uint64_t sendNotification(std::optional<Endpoint> to, std::uint16_t type, ByteSpan payload,
                                    std::vector<Datagram>& out, bool installFirmware);
     void installUploadedFirmware();
+    void sendPieceRequests(const std::vector<PieceRequest>& requests, std::vector<Datagram>& out);
     void finish(AfterAnswer action);
     void powerOn();
     Bytes seal(Writer& plaintext, const TDateFormatBuilder& key);
@@ -221,6 +228,8 @@ private:
     std::optional<Endpoint> m_transferOwner;  // where the transfer commands came from last
     BootLoader m_bootLoader;
     FirmwareLog m_firmwareLog;
+    SoundPlayer m_sound;
+    std::optional<Endpoint> m_soundConsole;  // where the sound playing came from
     std::uint16_t m_readerLossMask = 0;
     int m_readerLossStarts = 0;
 };

@@ -293,6 +293,12 @@ TEST(SelarAudio, MatchesReferenceAndSeedsComeFromTheDefaultKey)
     Bytes d = claro;
     SelarAudio(d, chavePadrao);
     EXPECT_EQ(d, esperado);
+    // What a device opens is the plaintext again; a datagram short of the header is left alone.
+    ASSERT_TRUE(AbrirAudioNoEquipamento(d, chavePadrao));
+    EXPECT_EQ(d, claro);
+    Bytes curtoDoEquipamento(33, 7);
+    EXPECT_FALSE(AbrirAudioNoEquipamento(curtoDoEquipamento, chavePadrao));
+    EXPECT_EQ(curtoDoEquipamento, Bytes(33, 7));
 
     Bytes curto(33, 0);
     EXPECT_THROW(SelarAudio(curto, chavePadrao), std::invalid_argument);
