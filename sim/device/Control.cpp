@@ -23,7 +23,7 @@ std::string helpLine()
            "] | notify DEV|all TYPE [HEX|-] | silent DEV|all on|off | drop DEV|all PCT | dup DEV|all PCT | "
            "delay DEV|all MS | refuse DEV|all CODE [N]|clear | mode DEV|all app|boot | restart DEV|all | "
            "set DEV|all key=value... | "
-           "turnstile DEV|all pass1|pass2|unauth1|unauth2 [N] | " +
+           "turnstile DEV|all pass1|pass2|unauth1|unauth2 [N] | image DEV|all [N] | image DEV save PATH | " +
            std::string(firmwareHelp()) + " | " + std::string(soundHelp()) +
            " | quit  (DEV = A.B.C.D or A.B.C.D:PORT)";
 }
