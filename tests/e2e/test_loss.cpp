@@ -136,37 +136,45 @@ TEST_F(LossTest, EveryOperationEndsWellWithTheDefaults)
 
 // What --retries repeats, counted in the datagrams the console sends to a
 // device that never answers: a read runs again whole, an operation that must
-// not run twice repeats only the synchronisation before it.
+// not run twice repeats only the synchronisation before it. After the last
+// try the console asks the device once more to tell the user why it failed;
+// that costs the same in every run, so each count is taken against the same
+// operation without retries.
 class RetryTest : public FirmwareTest {};
 
 TEST_F(RetryTest, ReadsRunAgainOtherOperationsOnlyTheirSynchronisation)
 {
     SimulatedFleet fleet({Format("ip=%s serial=7:1:0:43 model=VT-R1 drop=100", {kDevice})}, {}, &m_ns);
-    Shell("/usr/sbin/nft add table ip zeda_count && /usr/sbin/nft add chain ip zeda_count out "
-          "'{ type filter hook output priority 0; }' && /usr/sbin/nft add rule ip zeda_count out udp dport 5546 "
-          "counter");
+    Shell(Format("/usr/sbin/nft add table ip zeda_count && /usr/sbin/nft add chain ip zeda_count out "
+                 "'{ type filter hook output priority 0; }' && /usr/sbin/nft add rule ip zeda_count out ip daddr %s "
+                 "udp dport 5546 counter",
+                 {kDevice}));
     auto sent = [] {
         const std::string rules = RunCommand({"/usr/sbin/nft", "list", "chain", "ip", "zeda_count", "out"}).out;
         const auto at = rules.find("packets ");
         return at == std::string::npos ? -1 : std::stoi(rules.substr(at + 8));
     };
+    auto datagramsOf = [&](const std::vector<std::string>& args) {
+        const int before = sent();
+        CommandResult r = Cli(args);
+        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find("não respondeu na porta 5546"), std::string::npos) << r.err;
+        return sent() - before;
+    };
     struct Case {
         std::vector<std::string> args;
-        int datagrams;  // four transmissions per schedule
+        int extra;  // four transmissions per schedule
     };
     const std::vector<Case> cases = {
-        {{"--retries", "0", "info", kDevice}, 4},
-        {{"info", kDevice}, 8},
-        {{"--retries", "2", "info", kDevice}, 12},
-        {{"--retries", "0", "restart", kDevice}, 4},
-        {{"restart", kDevice}, 8},
+        {{"info", kDevice}, 4},
+        {{"--retries", "2", "info", kDevice}, 8},
+        {{"restart", kDevice}, 4},
     };
+    const int infoAlone = datagramsOf({"--retries", "0", "info", kDevice});
+    const int restartAlone = datagramsOf({"--retries", "0", "restart", kDevice});
     for (const Case& c : cases) {
-        const int before = sent();
-        CommandResult r = Cli(c.args);
-        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-        EXPECT_NE(r.err.find("Timeout"), std::string::npos) << r.err;
-        EXPECT_EQ(sent() - before, c.datagrams) << c.args[c.args.size() - 2];
+        const int alone = c.args[c.args.size() - 2] == "info" ? infoAlone : restartAlone;
+        EXPECT_EQ(datagramsOf(c.args) - alone, c.extra) << c.args[c.args.size() - 2];
     }
 }
 

@@ -28,6 +28,11 @@ struct CasoWav {
     Bytes esperado;
 };
 
+void PrintTo(const CasoWav& caso, std::ostream* os)
+{
+    *os << caso.nome;
+}
+
 class LeituraWav : public ::testing::TestWithParam<CasoWav> {};
 
 TEST_P(LeituraWav, EntregaAsAmostrasDeOitoBits)

@@ -198,6 +198,11 @@ struct CasoPedido {
     std::size_t ate;
 };
 
+void PrintTo(const CasoPedido& caso, std::ostream* os)
+{
+    *os << caso.nome;
+}
+
 class PedidosAudio : public Audio, public ::testing::WithParamInterface<CasoPedido> {};
 
 TEST_P(PedidosAudio, RespondeComOPedacoOuComOFim)

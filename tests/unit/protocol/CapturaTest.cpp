@@ -171,6 +171,11 @@ struct CasoMapa {
     int primeiro;
 };
 
+void PrintTo(const CasoMapa& caso, std::ostream* os)
+{
+    *os << caso.nome;
+}
+
 class ConfirmacaoMapa : public Captura, public ::testing::WithParamInterface<CasoMapa> {};
 
 TEST_P(ConfirmacaoMapa, EnviaOuGuarda)

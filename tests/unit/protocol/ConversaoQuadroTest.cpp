@@ -17,6 +17,11 @@ struct Geometria {
     int w, h, larguraResultado, alturaResultado;
 };
 
+void PrintTo(const Geometria& g, std::ostream* os)
+{
+    *os << g.w << "x" << g.h << " -> " << g.larguraResultado << "x" << g.alturaResultado;
+}
+
 class ConversaoGeometria : public ::testing::TestWithParam<Geometria> {};
 
 // Every row of the table gives its result size, and a uniform frame stays
