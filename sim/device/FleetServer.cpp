@@ -1,5 +1,7 @@
 #include "sim/device/FleetServer.h"
 
+#include "sim/device/ReceberComDestino.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -195,28 +197,11 @@ void FleetServer::runOnce(int timeoutMs)
 
 std::optional<ByteSpan> FleetServer::readDatagram(int fd, Endpoint& from, Ipv4& destination)
 {
-    sockaddr_in peer{};
-    iovec iov{m_receiveBuffer.data(), m_receiveBuffer.size()};
-    alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))];
-    msghdr msg{};
-    msg.msg_name = &peer;
-    msg.msg_namelen = sizeof peer;
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    const ssize_t len = ::recvmsg(fd, &msg, MSG_DONTWAIT);
-    if (len < 0) return std::nullopt;
-    destination = 0;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
-            in_pktinfo info{};
-            std::memcpy(&info, CMSG_DATA(c), sizeof info);
-            destination = info.ipi_addr.s_addr;
-        }
-    }
-    from = Endpoint{peer.sin_addr.s_addr, ntohs(peer.sin_port)};
-    return ByteSpan(m_receiveBuffer.data(), static_cast<std::size_t>(len));
+    const auto read = ReceberComDestino(fd, m_receiveBuffer);
+    if (!read) return std::nullopt;
+    destination = read->destino;
+    from = Endpoint{read->origemIp, read->origemPorta};
+    return ByteSpan(m_receiveBuffer.data(), read->tamanho);
 }
 
 void FleetServer::receiveFrom(Socket& socket)

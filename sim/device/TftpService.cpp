@@ -1,5 +1,7 @@
 #include "sim/device/TftpService.h"
 
+#include "sim/device/ReceberComDestino.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -94,26 +96,10 @@ void TftpService::sendTo(int fd, const Endpoint& to, const Bytes& packet)
 void TftpService::request()
 {
     for (;;) {
-        sockaddr_in peer{};
-        iovec iov{m_buffer.data(), m_buffer.size()};
-        alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))];
-        msghdr msg{};
-        msg.msg_name = &peer;
-        msg.msg_namelen = sizeof peer;
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-        const ssize_t len = ::recvmsg(m_requests.get(), &msg, MSG_DONTWAIT);
-        if (len < 0) return;
-        Ipv4 destination = 0;
-        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-            if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
-                in_pktinfo info{};
-                std::memcpy(&info, CMSG_DATA(c), sizeof info);
-                destination = info.ipi_addr.s_addr;
-            }
-        }
+        const auto read = ReceberComDestino(m_requests.get(), m_buffer);
+        if (!read) return;
+        const Ipv4 destination = read->destino;
+        const std::size_t len = read->tamanho;
         SimDevice* device = nullptr;
         for (SimDevice* d : m_fleet.withAddress(destination)) {
             if (servesTftp(*d)) {
@@ -121,9 +107,9 @@ void TftpService::request()
                 break;
             }
         }
-        const Endpoint from{peer.sin_addr.s_addr, ntohs(peer.sin_port)};
+        const Endpoint from{read->origemIp, read->origemPorta};
         if (m_verbose) {
-            std::fprintf(stderr, "tftp %s:%u -> %s %zd bytes, %s\n", IPParaTexto(from.ip).c_str(), from.port,
+            std::fprintf(stderr, "tftp %s:%u -> %s %zu bytes, %s\n", IPParaTexto(from.ip).c_str(), from.port,
                          IPParaTexto(destination).c_str(), len, device ? "served" : "no server there");
         }
         if (!device || m_transfers.size() >= kMaxTransfers) continue;
@@ -137,7 +123,7 @@ void TftpService::request()
         t.host = std::make_unique<DeviceTftp>(*device);
         t.transfer = std::make_unique<TftpTransfer>(*t.host, m_timing);
         const Bytes first =
-            t.transfer->request(ByteSpan(m_buffer.data(), static_cast<std::size_t>(len)), m_clock.nowMs());
+            t.transfer->request(ByteSpan(m_buffer.data(), len), m_clock.nowMs());
         sendTo(t.fd.get(), from, first);
         if (!t.transfer->finished()) {
             const int fd = t.fd.get();
