@@ -144,7 +144,9 @@ EngineRun runEngine(const std::string& ip, const std::string& serial, const std:
         worker.AguardarFim();
     }
     const ResultadoAtualizacao r = worker.Resultado();
-    run.ok = run.finished && clock.Ok() && !r.Falhou;
+    // Every run after the first sends the version the device already has: the
+    // engine calls that unchanged, and the transfer is measured all the same.
+    run.ok = run.finished && clock.Ok() && (!r.Falhou || r.Desfecho == DesfechoAtualizacao::Inalterado);
     run.stepMs = clock.StepMs();
     run.transferMs = clock.TransferMs();
     run.done = clock.Done();
