@@ -1,0 +1,15 @@
+// The sections of the hardware tests window and the tab each goes to, in the
+// order they are stacked. Add a section here with one line.
+
+#include "ui/tests/TSecaoTestes.h"
+
+namespace zeda {
+
+std::vector<SecaoCriada> CriarSecoesTestes(TContextoTestes& contexto)
+{
+    std::vector<SecaoCriada> secoes;
+    (void)contexto;
+    return secoes;
+}
+
+}  // namespace zeda
