@@ -17,9 +17,9 @@ TListaConfigVTR1 MesclarSelecao(const TListaConfigVTR1& conhecidos, TListaConfig
         entrada.EnderecoIP = conhecido.EnderecoIP;
         entrada.Porta = conhecido.Porta;
         entrada.ConsultarDireto = false;
-        const auto armazenado =
-            std::find_if(armazenados.begin(), armazenados.end(),
-                         [&](const TConfiguracaoVTR1& a) { return a.NumSerie == conhecido.NumSerie; });
+        const auto armazenado = std::find_if(armazenados.begin(), armazenados.end(), [&](const TConfiguracaoVTR1& a) {
+            return a.NumSerie == conhecido.NumSerie;
+        });
         if (armazenado != armazenados.end()) {
             entrada.PastaLocal = armazenado->PastaLocal;
             armazenados.erase(armazenado);

@@ -32,7 +32,9 @@ private:
     TTestDriver* m_driver;
 };
 
-TTestDriver::TTestDriver() : m_conector(std::make_unique<TConectorVTR1>()) {}
+TTestDriver::TTestDriver() : m_conector(std::make_unique<TConectorVTR1>())
+{
+}
 
 TTestDriver::~TTestDriver()
 {

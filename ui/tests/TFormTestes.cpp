@@ -150,9 +150,8 @@ void TFormTestes::criarCabecalho(QVBoxLayout* layout)
 
     connect(m_chkAtivarComunicacao, &QCheckBox::toggled, this,
             guarded([this](bool ligar) { alternarComunicacao(ligar); }));
-    connect(m_chkTimeoutGrande, &QCheckBox::toggled, this, guarded([this](bool grande) {
-                Conector().DefinirTimeout(grande ? TIMEOUT_GRANDE_MS : 0);
-            }));
+    connect(m_chkTimeoutGrande, &QCheckBox::toggled, this,
+            guarded([this](bool grande) { Conector().DefinirTimeout(grande ? TIMEOUT_GRANDE_MS : 0); }));
     connect(m_btnFechar, &QPushButton::clicked, this, guarded([this] {
                 m_chkAtivarComunicacao->setChecked(false);
                 close();

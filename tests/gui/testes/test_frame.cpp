@@ -124,10 +124,10 @@ TEST_F(FrameTestes, CaptionCarriesTheProgramVersionAndTheTabsTheirNames)
     auto* abas = c<QTabWidget>("pctGeral");
     for (int i = 0; i < abas->count(); ++i)
         titulos << abas->widget(i)->objectName() + QLatin1Char('=') + abas->tabText(i);
-    EXPECT_EQ(titulos, listaDe({"tbsInformacoes=Informações", "tbsDispositivos=Dispositivos",
-                                 "tbsMensagens=Mensagens", "tbsImagem=Imagem", "tbsNotificacoes=Notificações",
-                                 "tbsConfiguracao=Configuração", "tbsEtc=Etc.", "tbsArquivosVTR3=Arquivos",
-                                 "tbsConfigurarIP=Config. IP", "tbsInterno=(interno)"}));
+    EXPECT_EQ(titulos, listaDe({"tbsInformacoes=Informações", "tbsDispositivos=Dispositivos", "tbsMensagens=Mensagens",
+                                "tbsImagem=Imagem", "tbsNotificacoes=Notificações", "tbsConfiguracao=Configuração",
+                                "tbsEtc=Etc.", "tbsArquivosVTR3=Arquivos", "tbsConfigurarIP=Config. IP",
+                                "tbsInterno=(interno)"}));
     EXPECT_TRUE(c<QCheckBox>("chkMostrarAoAtivar")->isChecked());
     EXPECT_EQ(c<QLabel>("lblTipo")->text(), QStringLiteral("---"));
 }
@@ -195,7 +195,8 @@ TEST_P(EnderecoAtivacao, AddressTextDecidesWhereTheConnectorTalks)
     EXPECT_EQ(c<QCheckBox>("chkAtivarComunicacao")->isChecked(), caso.iniciado);
     if (caso.mensagem) {
         ASSERT_FALSE(m_mensagens.texts().isEmpty());
-        EXPECT_TRUE(m_mensagens.last().startsWith(QString::fromUtf8(caso.mensagem))) << m_mensagens.last().toStdString();
+        EXPECT_TRUE(m_mensagens.last().startsWith(QString::fromUtf8(caso.mensagem)))
+            << m_mensagens.last().toStdString();
     } else {
         EXPECT_TRUE(m_mensagens.texts().isEmpty()) << m_mensagens.texts().join(QLatin1Char('\n')).toStdString();
     }
@@ -213,8 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // box stays checked with the error.
                       CasoEndereco{"WrongPort", "1:2:3:7", "10.250.1.7", "Erro: ", true, 5546, "---"},
                       CasoEndereco{"BadAddress", "1:2:3:1", "10.0.0.300", "Endereço IP inválido", false, 0, "---"},
-                      CasoEndereco{"BadPort", "1:2:3:1", "10.250.1.1:70000", "Endereço IP inválido", false, 0,
-                                   "---"},
+                      CasoEndereco{"BadPort", "1:2:3:1", "10.250.1.1:70000", "Endereço IP inválido", false, 0, "---"},
                       CasoEndereco{"NoSerial", "", "10.250.1.1", "Escolha ou digite um número de série", false, 0,
                                    "---"}),
     [](const ::testing::TestParamInfo<CasoEndereco>& info) { return std::string(info.param.nome); });
@@ -367,8 +367,8 @@ TEST_F(FrameTestes, SectionsHearEveryHookInOrder)
     janela().Conector().LerRelogio();
     const std::string ok = controle("notify 10.250.1.1 7 0100000000000000");
     ASSERT_EQ(ok.rfind("ok", 0), 0u) << ok;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return registro.contains(QStringLiteral("notificacao 2 10.250.1.1 com objeto")); },
-                                3000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return registro.contains(QStringLiteral("notificacao 2 10.250.1.1 com objeto")); }, 3000))
         << registro.join(QLatin1Char('\n')).toStdString();
 
     // The section's tab, then a locked tab bar refusing another page.

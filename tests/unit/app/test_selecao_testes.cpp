@@ -44,8 +44,7 @@ TEST(SelecaoTestes, SerialInEitherFormBecomesDecimal)
         const char* canonica;  // nullptr: no serial
     };
     for (const Caso& c : {Caso{"0001-0929-1A85-0007", "1:2345:6789:7"}, Caso{"1:2345:6789:7", "1:2345:6789:7"},
-                          Caso{"0001-0002-0003-0063", "1:2:3:99"},
-                          Caso{"xyz", nullptr}, Caso{"", nullptr}}) {
+                          Caso{"0001-0002-0003-0063", "1:2:3:99"}, Caso{"xyz", nullptr}, Caso{"", nullptr}}) {
         const std::optional<std::string> r = SerieCanonica(c.texto);
         if (c.canonica) {
             EXPECT_EQ(r, std::optional<std::string>(c.canonica)) << c.texto;
@@ -62,12 +61,12 @@ TEST(SelecaoTestes, TypeLabelAndTabsByModel)
         const char* rotulo;
         bool imagem, etc, arquivos;
     };
-    for (const Caso& c : {Caso{1, "VT-R1", true, true, false}, Caso{2, "VT-R2", true, true, false},
-                          Caso{3, "VT-R3", false, false, true}, Caso{4, "ORIM40", true, true, true},
-                          Caso{5, "PAXEL", true, false, true}, Caso{6, "?", true, true, false},
-                          Caso{7, "TIRSO", true, true, true}, Caso{8, "Helion", true, true, true},
-                          Caso{0x85, "PAXEL", true, true, false}, Caso{0, "?", true, true, false},
-                          Caso{9, "?", true, true, false}}) {
+    for (const Caso& c :
+         {Caso{1, "VT-R1", true, true, false}, Caso{2, "VT-R2", true, true, false},
+          Caso{3, "VT-R3", false, false, true}, Caso{4, "ORIM40", true, true, true},
+          Caso{5, "PAXEL", true, false, true}, Caso{6, "?", true, true, false}, Caso{7, "TIRSO", true, true, true},
+          Caso{8, "Helion", true, true, true}, Caso{0x85, "PAXEL", true, true, false}, Caso{0, "?", true, true, false},
+          Caso{9, "?", true, true, false}}) {
         EXPECT_EQ(RotuloTipo(c.modelo), c.rotulo) << c.modelo;
         const AbasModelo abas = AbasDoModelo(c.modelo);
         EXPECT_EQ(abas.Imagem, c.imagem) << c.modelo;
