@@ -40,6 +40,10 @@ struct TEstadoTestes {
     std::string versao;      // the connector's cached version text
     std::string ip;          // address and port the connector talks to
     std::uint16_t porta = 5546;
+    // The serial number and version were read at activation ("Mostrar ao
+    // ativar comunicação"), and at least one of those reads was answered.
+    bool leuAoAtivar = false;
+    bool respondeuAoAtivar = false;
 };
 
 // The tabs of the window, in order.
