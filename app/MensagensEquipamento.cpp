@@ -29,7 +29,8 @@ void trocarPrimeiro(std::string& formato, std::string_view de)
 {
     for (std::size_t i = 0; i + de.size() <= formato.size(); ++i) {
         bool igual = true;
-        for (std::size_t j = 0; j < de.size() && igual; ++j) igual = minuscula(formato[i + j]) == de[j];
+        for (std::size_t j = 0; j < de.size() && igual; ++j)
+            igual = minuscula(formato[i + j]) == de[j];
         if (igual) {
             formato.replace(i, de.size(), "mm");
             return;
@@ -84,11 +85,21 @@ std::string DecodificarEscapes(std::string_view texto)
         if (i + 1 >= texto.size()) throw ETextoInvalido("Escape inválido: \\");
         const char c = texto[++i];
         switch (c) {
-        case '\\': saida.push_back('\\'); break;
-        case 'a': saida.push_back('\a'); break;
-        case 'b': saida.push_back('\b'); break;
-        case 'n': saida.push_back('\n'); break;
-        case 'r': saida.push_back('\r'); break;
+        case '\\':
+            saida.push_back('\\');
+            break;
+        case 'a':
+            saida.push_back('\a');
+            break;
+        case 'b':
+            saida.push_back('\b');
+            break;
+        case 'n':
+            saida.push_back('\n');
+            break;
+        case 'r':
+            saida.push_back('\r');
+            break;
         case 'x': {
             const std::string_view resto = texto.substr(i + 1, 2);
             if (resto.size() < 2 || digitoHexa(resto[0]) < 0 || digitoHexa(resto[1]) < 0) {
@@ -101,7 +112,8 @@ std::string DecodificarEscapes(std::string_view texto)
         default:
             // The character as typed, whole when it is a UTF-8 sequence.
             std::size_t fim = i + 1;
-            while (fim < texto.size() && (static_cast<unsigned char>(texto[fim]) & 0xC0) == 0x80) ++fim;
+            while (fim < texto.size() && (static_cast<unsigned char>(texto[fim]) & 0xC0) == 0x80)
+                ++fim;
             throw ETextoInvalido(Format("Escape inválido: \\%s", {std::string(texto.substr(i, fim - i))}));
         }
     }
@@ -149,7 +161,8 @@ std::string FormatoRelogio(std::string_view dataCurta, std::string_view horaCurt
     trocarPrimeiro(data, "mmm");
     std::string hora(horaCurta);
     std::string horaMinuscula;
-    for (const char c : hora) horaMinuscula.push_back(minuscula(c));
+    for (const char c : hora)
+        horaMinuscula.push_back(minuscula(c));
     if (horaMinuscula.find("ss") == std::string::npos) hora += ":ss";
     return data + " " + hora;
 }
@@ -160,7 +173,8 @@ DataHora LerDataHoraFormato(std::string_view texto, std::string_view formato)
     std::size_t t = 0;
     bool depoisHora = false;
     const auto pularBrancos = [&] {
-        while (t < texto.size() && texto[t] == ' ') ++t;
+        while (t < texto.size() && texto[t] == ' ')
+            ++t;
     };
     for (std::size_t f = 0; f < formato.size();) {
         const char letra = minuscula(formato[f]);
@@ -175,7 +189,8 @@ DataHora LerDataHoraFormato(std::string_view texto, std::string_view formato)
             continue;
         }
         std::size_t corrida = 0;
-        while (f + corrida < formato.size() && minuscula(formato[f + corrida]) == letra) ++corrida;
+        while (f + corrida < formato.size() && minuscula(formato[f + corrida]) == letra)
+            ++corrida;
         f += corrida;
         pularBrancos();
         const std::size_t maximo = letra == 'y' ? 4 : 2;
@@ -188,12 +203,24 @@ DataHora LerDataHoraFormato(std::string_view texto, std::string_view formato)
         }
         if (lidos == 0) dataInvalida(texto);
         switch (letra) {
-        case 'y': d.ano = lidos <= 2 ? 2000 + valor : valor; break;
-        case 'm': (depoisHora ? d.minuto : d.mes) = valor; break;
-        case 'd': d.dia = valor; break;
-        case 'h': d.hora = valor; break;
-        case 'n': d.minuto = valor; break;
-        default: d.segundo = valor; break;
+        case 'y':
+            d.ano = lidos <= 2 ? 2000 + valor : valor;
+            break;
+        case 'm':
+            (depoisHora ? d.minuto : d.mes) = valor;
+            break;
+        case 'd':
+            d.dia = valor;
+            break;
+        case 'h':
+            d.hora = valor;
+            break;
+        case 'n':
+            d.minuto = valor;
+            break;
+        default:
+            d.segundo = valor;
+            break;
         }
         depoisHora = letra == 'h';
     }
@@ -244,8 +271,7 @@ int LerDisplayAtivo(TConectorVTR1& conector)
 void DefinirDisplayAtivo(TConectorVTR1& conector, int display)
 {
     const std::uint16_t atual = conector.LerConfiguracao(CFG_DISPLAY_ATIVO).Valor;
-    conector.AlterarConfiguracao(CFG_DISPLAY_ATIVO, static_cast<std::uint16_t>((atual & 0xFFC0) | (display & 0x3F)),
-                                 0);
+    conector.AlterarConfiguracao(CFG_DISPLAY_ATIVO, static_cast<std::uint16_t>((atual & 0xFFC0) | (display & 0x3F)), 0);
 }
 
 std::string TextoImagem(std::string_view nomeArquivo)
@@ -284,13 +310,20 @@ CampoEdicao LerCampo(TConectorVTR1& conector, bool padrao, CampoEdicao base)
 int CodigoTecla(char tecla)
 {
     switch (tecla) {
-    case '<': return TECLA_ESQUERDA;
-    case '>': return TECLA_DIREITA;
-    case '^': return TECLA_CIMA;
-    case 'v': return TECLA_BAIXO;
-    case '#': return TECLA_ENTRA;
-    case '*': return TECLA_CANCELA;
-    default: return tecla >= '0' && tecla <= '9' ? tecla : -1;
+    case '<':
+        return TECLA_ESQUERDA;
+    case '>':
+        return TECLA_DIREITA;
+    case '^':
+        return TECLA_CIMA;
+    case 'v':
+        return TECLA_BAIXO;
+    case '#':
+        return TECLA_ENTRA;
+    case '*':
+        return TECLA_CANCELA;
+    default:
+        return tecla >= '0' && tecla <= '9' ? tecla : -1;
     }
 }
 

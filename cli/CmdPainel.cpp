@@ -114,8 +114,8 @@ void RegisterPanelCommands(std::vector<CommandInfo>& out)
                       "program the PIN of kind KIND (0 enter on-line mode, 1 enter off-line mode, 2 notification "
                       "time-out, 3 keypad format)"),
                    runPinSet});
-    out.push_back({"pin get", "pin get ADDR KIND", Tr("lê o PIN do tipo KIND", "read the PIN of kind KIND"),
-                   runPinGet});
+    out.push_back(
+        {"pin get", "pin get ADDR KIND", Tr("lê o PIN do tipo KIND", "read the PIN of kind KIND"), runPinGet});
     out.push_back({"pin send", "pin send ADDR PIN",
                    Tr("envia PIN ao equipamento como se fosse digitado no teclado",
                       "send PIN to the device as if typed on its keypad"),

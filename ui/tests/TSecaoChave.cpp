@@ -103,18 +103,18 @@ void TSecaoChave::AtualizarCaixaChave(bool alcancavel)
         mostrar(Situacao::NaoSuportada);
         return;
     }
-    // A password that gives no key cannot be what protects the device.
-    std::optional<Chave> chaveSenha;
-    try {
-        chaveSenha = ChaveSenhaEquipamento();
-    } catch (const ESenhaInvalida&) {
-    }
-    const ResultadoSonda resultado = SondarChave(m_contexto.Conector(), chaveSenha);
+    const ResultadoSonda resultado = SondarChave(m_contexto.Conector(), ChaveSenhaEquipamento());
     m_entrarSenha->hide();
     switch (resultado) {
-    case ResultadoSonda::ChavePadrao: mostrar(Situacao::Desprotegido); break;
-    case ResultadoSonda::ChaveSenha: mostrar(Situacao::Protegido); break;
-    case ResultadoSonda::OutraChave: mostrar(Situacao::ChaveDiferente); break;
+    case ResultadoSonda::ChavePadrao:
+        mostrar(Situacao::Desprotegido);
+        break;
+    case ResultadoSonda::ChaveSenha:
+        mostrar(Situacao::Protegido);
+        break;
+    case ResultadoSonda::OutraChave:
+        mostrar(Situacao::ChaveDiferente);
+        break;
     }
 }
 
@@ -161,6 +161,7 @@ void TSecaoChave::mostrar(Situacao situacao)
 
 void TSecaoChave::proteger()
 {
+    if (!m_contexto.VerificarComunicacao()) return;
     bool desproteger = false;
     std::string senha;
     if (!TFormProtegerChave::run(m_contexto.Janela(), m_proteger->property("tag").toInt() == 0, desproteger, senha))
@@ -173,6 +174,7 @@ void TSecaoChave::proteger()
 
 void TSecaoChave::entrarSenha()
 {
+    if (!m_contexto.VerificarComunicacao()) return;
     std::string senha;
     if (!TFormEntrarSenha::run(m_contexto.Janela(), senha)) return;
     DefinirSenhaEquipamento(senha);

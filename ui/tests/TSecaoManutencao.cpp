@@ -86,15 +86,15 @@ void TSecaoManutencao::enviarTabela()
     const int tabela = InteiroEstrito(m_numero->text().toStdString());
     QFile arquivo(m_arquivo->text());
     if (!arquivo.open(QIODevice::ReadOnly)) {
-        showMessage(m_contexto.Janela(), formatMessage(tr("Não foi possível ler o arquivo \"%s\": %s"),
-                                                       {m_arquivo->text().toStdString(),
-                                                        arquivo.errorString().toStdString()}));
+        showMessage(m_contexto.Janela(),
+                    formatMessage(tr("Não foi possível ler o arquivo \"%s\": %s"),
+                                  {m_arquivo->text().toStdString(), arquivo.errorString().toStdString()}));
         return;
     }
     const QByteArray dados = arquivo.readAll();
-    m_contexto.Conector().AlterarTabela(static_cast<std::uint16_t>(tabela),
-                                        ByteSpan(reinterpret_cast<const std::uint8_t*>(dados.constData()),
-                                                 static_cast<std::size_t>(dados.size())));
+    m_contexto.Conector().AlterarTabela(
+        static_cast<std::uint16_t>(tabela),
+        ByteSpan(reinterpret_cast<const std::uint8_t*>(dados.constData()), static_cast<std::size_t>(dados.size())));
 }
 
 void TSecaoManutencao::reiniciar()

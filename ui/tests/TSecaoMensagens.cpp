@@ -183,7 +183,8 @@ void TSecaoMensagens::criarCampoEdicao()
     m_grpCampo = new QGroupBox(this);
     m_grpCampo->setObjectName(QStringLiteral("grpCampoEdicao"));
     QWidget* g = m_grpCampo;
-    for (QLabel*& rotulo : m_rotCampo) rotulo = new QLabel(g);
+    for (QLabel*& rotulo : m_rotCampo)
+        rotulo = new QLabel(g);
     m_campoLinha = edit(g, "edtEdicaoLinha", "5");
     m_campoColuna = edit(g, "edtEdicaoColuna", "1");
     m_campoInicial = edit(g, "edtEdicaoValorInicial");
@@ -252,7 +253,8 @@ void TSecaoMensagens::Retraduzir()
     m_grpCampo->setTitle(tr("Campo de edição"));
     const QString rotulos[] = {tr("Linha:"),   tr("Coluna:"),  tr("V. inicial:"), tr("Tamanho:"),
                                tr("Tempo 1:"), tr("Tempo 2:"), tr("Opções:")};
-    for (int i = 0; i < 7; ++i) m_rotCampo[i]->setText(rotulos[i]);
+    for (int i = 0; i < 7; ++i)
+        m_rotCampo[i]->setText(rotulos[i]);
     m_campoDefinir->setText(tr("Definir"));
     m_campoLerAtual->setText(tr("Ler atual"));
     m_campoLerDefault->setText(tr("Ler default"));
@@ -276,7 +278,8 @@ void TSecaoMensagens::AoAtivar()
         // A device that cannot tell its display gets no reset button.
     }
     m_resetDisplay->setVisible(podeReset);
-    if (m_contexto.Paginas() != nullptr && m_contexto.Paginas()->currentWidget() == m_contexto.Pagina(PaginaTestes::Mensagens))
+    if (m_contexto.Paginas() != nullptr &&
+        m_contexto.Paginas()->currentWidget() == m_contexto.Pagina(PaginaTestes::Mensagens))
         lerEstadoPOS();
 }
 
@@ -328,7 +331,8 @@ void TSecaoMensagens::lerRelogio()
 {
     try {
         const DataHora d = m_contexto.Conector().LerRelogio();
-        m_relogioTerminal->setText(d.zero() ? tr("ZERADO") : QString::fromStdString(FormatarPadraoDataHora(m_formato, d)));
+        m_relogioTerminal->setText(d.zero() ? tr("ZERADO")
+                                            : QString::fromStdString(FormatarPadraoDataHora(m_formato, d)));
     } catch (const std::exception& e) {
         m_relogioTerminal->setText(tr("ERRO: ") + QString::fromUtf8(e.what()));
         m_relogioTerminal->setCursorPosition(0);
@@ -385,7 +389,8 @@ void TSecaoMensagens::definirCampo()
     bool ok = false;
     const uint opcoes = m_campoOpcoes->text().trimmed().toUInt(&ok, 16);
     if (!ok || opcoes > 0xFFFF) {
-        throw ETextoInvalido(Format("\"%s\" não é um valor hexadecimal válido.", {m_campoOpcoes->text().toStdString()}));
+        throw ETextoInvalido(
+            Format("\"%s\" não é um valor hexadecimal válido.", {m_campoOpcoes->text().toStdString()}));
     }
     campo.Opcoes = static_cast<std::uint16_t>(opcoes);
     campo.ValorInicial = m_campoInicial->text().toStdString();

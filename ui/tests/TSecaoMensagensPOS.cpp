@@ -24,7 +24,8 @@ namespace {
 
 QColor corDaJanela(std::uint32_t cor)
 {
-    return QColor(static_cast<int>(cor & 0xFF), static_cast<int>((cor >> 8) & 0xFF), static_cast<int>((cor >> 16) & 0xFF));
+    return QColor(static_cast<int>(cor & 0xFF), static_cast<int>((cor >> 8) & 0xFF),
+                  static_cast<int>((cor >> 16) & 0xFF));
 }
 
 std::uint32_t corDoEquipamento(const QColor& cor)
@@ -44,7 +45,8 @@ void TSecaoMensagens::criarPOS()
 {
     m_grpImagem = new QGroupBox(this);
     m_grpImagem->setObjectName(QStringLiteral("grpMostrarImagem"));
-    for (QLabel*& rotulo : m_rotImagem) rotulo = new QLabel(m_grpImagem);
+    for (QLabel*& rotulo : m_rotImagem)
+        rotulo = new QLabel(m_grpImagem);
     m_imagemArquivo = new QLineEdit(m_grpImagem);
     m_imagemArquivo->setObjectName(QStringLiteral("edtImagemArquivo"));
     m_imagemArquivo->setMaxLength(31);
@@ -114,9 +116,9 @@ void TSecaoMensagens::criarPOS()
     m_resetMensagem->setObjectName(QStringLiteral("chkResetDisplayMensagem"));
     // Shown only for the technician who asks for it (see mousePressEvent).
     m_resetMensagem->hide();
-    for (QWidget* w : {static_cast<QWidget*>(m_grpImagem), static_cast<QWidget*>(m_grpCores),
-                       static_cast<QWidget*>(m_grpDisplay), static_cast<QWidget*>(m_calibracao),
-                       static_cast<QWidget*>(m_resetDisplay)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_grpImagem), static_cast<QWidget*>(m_grpCores), static_cast<QWidget*>(m_grpDisplay),
+          static_cast<QWidget*>(m_calibracao), static_cast<QWidget*>(m_resetDisplay)}) {
         w->hide();
     }
 
@@ -202,7 +204,8 @@ void TSecaoMensagens::lerCores()
 
 void TSecaoMensagens::mostrarDisplay(int display)
 {
-    for (int i = 0; i < 3; ++i) m_displays[i]->setChecked(i + 1 == display);
+    for (int i = 0; i < 3; ++i)
+        m_displays[i]->setChecked(i + 1 == display);
 }
 
 void TSecaoMensagens::definirDisplay(int display)

@@ -28,7 +28,8 @@ TSecaoPin::TSecaoPin(TContextoTestes& contexto, QWidget* parent) : TSecaoTestes(
     m_tipo = new QComboBox(m_grupo);
     m_tipo->setObjectName(QStringLiteral("cboPinTipo"));
     m_tipo->setEditable(true);
-    for (const char* t : {"0", "1", "2", "3"}) m_tipo->addItem(QString::fromLatin1(t));
+    for (const char* t : {"0", "1", "2", "3"})
+        m_tipo->addItem(QString::fromLatin1(t));
     m_descricao = new QLabel(m_grupo);
     m_descricao->setObjectName(QStringLiteral("lblPinTipo"));
     m_programar = new QPushButton(m_grupo);
@@ -61,7 +62,8 @@ TSecaoPin::TSecaoPin(TContextoTestes& contexto, QWidget* parent) : TSecaoTestes(
             }));
     connect(m_ler, &QPushButton::clicked, this, guarded([this] {
                 if (!m_contexto.VerificarComunicacao()) return;
-                m_pin->setText(QString::fromStdString(m_contexto.Conector().LerPin(static_cast<std::uint16_t>(tipo()))));
+                m_pin->setText(
+                    QString::fromStdString(m_contexto.Conector().LerPin(static_cast<std::uint16_t>(tipo()))));
             }));
     connect(m_enviar, &QPushButton::clicked, this, guarded([this] {
                 if (!m_contexto.VerificarComunicacao()) return;

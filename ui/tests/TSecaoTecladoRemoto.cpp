@@ -48,9 +48,10 @@ TSecaoTecladoRemoto::TSecaoTecladoRemoto(TContextoTestes& contexto, QWidget* par
         int linha;
         int coluna;
     };
-    for (const Botao& b : {Botao{"btnTeclaCima", "^", TECLA_CIMA, 1, 1}, Botao{"btnTeclaEsquerda", "<", TECLA_ESQUERDA, 2, 0},
-                           Botao{"btnTeclaDireita", ">", TECLA_DIREITA, 2, 2}, Botao{"btnTeclaBaixo", "v", TECLA_BAIXO, 3, 1},
-                           Botao{"btnCancela", "*", TECLA_CANCELA, 4, 0}, Botao{"btnEntra", "#", TECLA_ENTRA, 4, 2}}) {
+    for (const Botao& b :
+         {Botao{"btnTeclaCima", "^", TECLA_CIMA, 1, 1}, Botao{"btnTeclaEsquerda", "<", TECLA_ESQUERDA, 2, 0},
+          Botao{"btnTeclaDireita", ">", TECLA_DIREITA, 2, 2}, Botao{"btnTeclaBaixo", "v", TECLA_BAIXO, 3, 1},
+          Botao{"btnCancela", "*", TECLA_CANCELA, 4, 0}, Botao{"btnEntra", "#", TECLA_ENTRA, 4, 2}}) {
         auto* botao = new QPushButton(QString::fromLatin1(b.texto), m_painel);
         botao->setObjectName(QString::fromLatin1(b.nome));
         grade->addWidget(botao, b.linha, b.coluna);
@@ -118,13 +119,25 @@ bool TSecaoTecladoRemoto::eventFilter(QObject* objeto, QEvent* evento)
     const auto* tecla = static_cast<QKeyEvent*>(evento);
     int codigo = -1;
     switch (tecla->key()) {
-    case Qt::Key_Backspace: codigo = TECLA_CANCELA; break;
+    case Qt::Key_Backspace:
+        codigo = TECLA_CANCELA;
+        break;
     case Qt::Key_Return:
-    case Qt::Key_Enter: codigo = TECLA_ENTRA; break;
-    case Qt::Key_Left: codigo = TECLA_ESQUERDA; break;
-    case Qt::Key_Up: codigo = TECLA_CIMA; break;
-    case Qt::Key_Right: codigo = TECLA_DIREITA; break;
-    case Qt::Key_Down: codigo = TECLA_BAIXO; break;
+    case Qt::Key_Enter:
+        codigo = TECLA_ENTRA;
+        break;
+    case Qt::Key_Left:
+        codigo = TECLA_ESQUERDA;
+        break;
+    case Qt::Key_Up:
+        codigo = TECLA_CIMA;
+        break;
+    case Qt::Key_Right:
+        codigo = TECLA_DIREITA;
+        break;
+    case Qt::Key_Down:
+        codigo = TECLA_BAIXO;
+        break;
     default: {
         const QString texto = tecla->text();
         if (texto.size() == 1 && texto.at(0) >= QLatin1Char('0') && texto.at(0) <= QLatin1Char('9')) {

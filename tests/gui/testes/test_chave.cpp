@@ -184,7 +184,8 @@ TEST_F(CaixaChave, TablesAreReplacedAndARestartAnsweredNoSendsNothing)
     // A file that cannot be read sends nothing.
     c<QLineEdit>("edtAlterarTabelaArquivo")->setText(m_pasta.filePath(QStringLiteral("nenhum.bin")));
     c<QPushButton>("btnAlterarTabelaEnviar")->click();
-    EXPECT_TRUE(m_mensagens.last().startsWith(QStringLiteral("Não foi possível ler o arquivo"))) << m_mensagens.last().toStdString();
+    EXPECT_TRUE(m_mensagens.last().startsWith(QStringLiteral("Não foi possível ler o arquivo")))
+        << m_mensagens.last().toStdString();
     EXPECT_TRUE(contem(controle("show 10.250.1.6 tables"), "count=1 "));
 
     // Not before firmware 1.00.37h0.

@@ -17,9 +17,9 @@ TEST(ChaveSuportada, NotOnTheThirdModelNorOnOldFirstModels)
         const char* versao;
         bool suportada;
     };
-    for (const Caso& c : {Caso{1, "1.00.29z", false}, Caso{1, "1.00.30", true}, Caso{0x81, "1.00.29", false},
-                          Caso{3, "1.00.40", false}, Caso{0x83, "1.00.40", false}, Caso{2, "1.00.01", true},
-                          Caso{5, "1.00.36w9-POS", true}}) {
+    for (const Caso& c :
+         {Caso{1, "1.00.29z", false}, Caso{1, "1.00.30", true}, Caso{0x81, "1.00.29", false}, Caso{3, "1.00.40", false},
+          Caso{0x83, "1.00.40", false}, Caso{2, "1.00.01", true}, Caso{5, "1.00.36w9-POS", true}}) {
         EXPECT_EQ(ChaveSuportada(c.modelo, c.versao), c.suportada) << c.modelo << " " << c.versao;
     }
 }

@@ -41,24 +41,24 @@ TEST_P(Escapes, DecodeOrNameTheBadEscape)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texto, Escapes,
-    ::testing::Values(CasoEscape{"Plain", "abc", "abc"}, CasoEscape{"NewLine", "a\\nb", std::string("a\nb")},
-                      CasoEscape{"AllSimple", "\\\\\\a\\b\\n\\r", std::string("\\\a\b\n\r")},
-                      CasoEscape{"HexBothCases", "\\x41\\xe7\\xFF", std::string("A\xE7\xFF")},
-                      CasoEscape{"HexNul", "a\\x00b", std::string("a\0b", 3)},
-                      CasoEscape{"TrailingBackslash", "abc\\", "Escape inválido: \\", true},
-                      CasoEscape{"UnknownLetter", "a\\tb", "Escape inválido: \\t", true},
-                      CasoEscape{"UnknownAccented", "\\çx", "Escape inválido: \\ç", true},
-                      CasoEscape{"HexOneDigitAtEnd", "ab\\x4", "Escape inválido: \\x4", true},
-                      CasoEscape{"HexNothingAfter", "ab\\x", "Escape inválido: \\x", true},
-                      CasoEscape{"HexNotDigits", "\\xG1zz", "Escape inválido: \\xG1", true}),
-    [](const ::testing::TestParamInfo<CasoEscape>& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Texto, Escapes,
+                         ::testing::Values(CasoEscape{"Plain", "abc", "abc"},
+                                           CasoEscape{"NewLine", "a\\nb", std::string("a\nb")},
+                                           CasoEscape{"AllSimple", "\\\\\\a\\b\\n\\r", std::string("\\\a\b\n\r")},
+                                           CasoEscape{"HexBothCases", "\\x41\\xe7\\xFF", std::string("A\xE7\xFF")},
+                                           CasoEscape{"HexNul", "a\\x00b", std::string("a\0b", 3)},
+                                           CasoEscape{"TrailingBackslash", "abc\\", "Escape inválido: \\", true},
+                                           CasoEscape{"UnknownLetter", "a\\tb", "Escape inválido: \\t", true},
+                                           CasoEscape{"UnknownAccented", "\\çx", "Escape inválido: \\ç", true},
+                                           CasoEscape{"HexOneDigitAtEnd", "ab\\x4", "Escape inválido: \\x4", true},
+                                           CasoEscape{"HexNothingAfter", "ab\\x", "Escape inválido: \\x", true},
+                                           CasoEscape{"HexNotDigits", "\\xG1zz", "Escape inválido: \\xG1", true}),
+                         [](const ::testing::TestParamInfo<CasoEscape>& i) { return std::string(i.param.nome); });
 
 TEST(TextoComEscapes, HexEscapesAreCodePageCharactersWhileTypedOnesAreEncodedTwice)
 {
     EXPECT_EQ(TextoComEscapes("a\\xE7\\x80"), "a\xC3\xA7\xE2\x82\xAC");  // "aç€"
-    EXPECT_EQ(TextoComEscapes("\xC3\xA7"), "\xC3\x83\xC2\xA7");         // "ç" typed: "Ã§"
+    EXPECT_EQ(TextoComEscapes("\xC3\xA7"), "\xC3\x83\xC2\xA7");          // "ç" typed: "Ã§"
 }
 
 TEST(InteiroEstrito, TakesWholeNumbersOnly)
@@ -101,7 +101,7 @@ TEST(CoresDoEquipamento, HighNibblesOfEachComponent)
     EXPECT_EQ(PalavraDaCor(0x00FF00), 0x0F0);
     EXPECT_EQ(PalavraDaCor(0xFF0000), 0xF00);
     EXPECT_EQ(PalavraDaCor(0x9A5C3F), 0x953);
-    EXPECT_EQ(CorDaPalavra(0x0F0), 0x00F000u);  // green 0xF0, red and blue 0
+    EXPECT_EQ(CorDaPalavra(0x0F0), 0x00F000u);   // green 0xF0, red and blue 0
     EXPECT_EQ(CorDaPalavra(0xF953), 0x905030u);  // the device's own bits are no colour
 }
 
@@ -109,8 +109,10 @@ TEST(CodigoTecla, KeysOfTheRemoteKeypad)
 {
     const std::map<char, int> esperado = {{'<', 76}, {'>', 82}, {'^', 85}, {'v', 68}, {'#', 10},
                                           {'*', 8},  {'0', 48}, {'7', 55}, {'9', 57}};
-    for (const auto& [tecla, codigo] : esperado) EXPECT_EQ(CodigoTecla(tecla), codigo) << tecla;
-    for (const char ruim : {'a', 'V', ' ', '\n'}) EXPECT_EQ(CodigoTecla(ruim), -1) << ruim;
+    for (const auto& [tecla, codigo] : esperado)
+        EXPECT_EQ(CodigoTecla(tecla), codigo) << tecla;
+    for (const char ruim : {'a', 'V', ' ', '\n'})
+        EXPECT_EQ(CodigoTecla(ruim), -1) << ruim;
 }
 
 // The operations against a device whose configurations the test sets.
@@ -174,13 +176,13 @@ TEST_F(OperacoesDisplay, EditFieldIsDefinedAndItsDefaultsSavedPermanently)
     campo.ValorInicial = "12";
     DefinirCampo(*b.conector, campo, false);
     EXPECT_TRUE(escritas().empty());
-    EXPECT_TRUE(teste::ParametrosIguais(
-        b.Ultimo(5, 9).Parametros,
-        teste::Campos().u8(1).u8(5).u8(0xFF).u8(0).u16(300).u16(7).u16(0x0680).zstr("12").b));
+    EXPECT_TRUE(
+        teste::ParametrosIguais(b.Ultimo(5, 9).Parametros,
+                                teste::Campos().u8(1).u8(5).u8(0xFF).u8(0).u16(300).u16(7).u16(0x0680).zstr("12").b));
 
     DefinirCampo(*b.conector, campo, true);
-    EXPECT_EQ(escritas(),
-              (std::vector<std::array<std::uint16_t, 3>>{{12, 0x0680, 1}, {13, 0x0501, 1}, {14, 0xFF, 1}, {15, 300, 1}}));
+    EXPECT_EQ(escritas(), (std::vector<std::array<std::uint16_t, 3>>{
+                              {12, 0x0680, 1}, {13, 0x0501, 1}, {14, 0xFF, 1}, {15, 300, 1}}));
 }
 
 TEST_F(OperacoesDisplay, EditFieldReadsCurrentOrDefaultValuesAndLeavesTheRest)
