@@ -85,7 +85,7 @@ void TSecaoPin::Retraduzir()
 
 void TSecaoPin::AoAtivar()
 {
-    setVisible((m_contexto.Estado().modelo & 0x7F) == 1);
+    m_grupo->setVisible((m_contexto.Estado().modelo & 0x7F) == 1);
 }
 
 int TSecaoPin::tipo() const

@@ -8,6 +8,7 @@
 #include "app/RegistroDriver.h"
 #include "ui/main/TFormConfirmacao.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,13 +163,13 @@ TEST_F(CaixaChave, TablesAreReplacedAndARestartAnsweredNoSendsNothing)
         reiniciar->click();
     }
     EXPECT_EQ(campoDoSimulador("10.250.1.6", "received"), recebidos);
-    EXPECT_NE(campoDoSimulador("10.250.1.6", "command"), "0");
+    // A restart puts every configuration back to its permanent value.
+    controle("set 10.250.1.6 cfg3=0x0005/0x0008");
     {
-        // A restart forgets the session: the device's command number goes back to 0.
         const Resposta sim(true);
         reiniciar->click();
     }
-    EXPECT_EQ(campoDoSimulador("10.250.1.6", "command"), "0");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contem(controle("show 10.250.1.6 configs"), " 3=0x0008/0x0008"); }));
 
     const QString arquivo = m_pasta.filePath(QStringLiteral("t.bin"));
     QFile f(arquivo);
@@ -190,6 +191,7 @@ TEST_F(CaixaChave, TablesAreReplacedAndARestartAnsweredNoSendsNothing)
 
     // Not before firmware 1.00.37h0.
     c<QCheckBox>("chkAtivarComunicacao")->click();
+    m_mensagens.clear();
     abrir("TIRSO");
     EXPECT_TRUE(c<QPushButton>("btnReiniciarEquipamento")->isHidden());
 }

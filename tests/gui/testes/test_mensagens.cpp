@@ -18,21 +18,22 @@
 namespace zeda::gui {
 namespace {
 
-using PaginaMensagens = BancadaTestes;
-
 bool contem(const std::string& texto, const std::string& parte)
 {
     return texto.find(parte) != std::string::npos;
 }
 
-// The fleet with the PAXEL on its POS firmware.
-std::vector<std::string> frotaComPOS()
-{
-    std::vector<std::string> linhas = BancadaTestes::frota();
-    for (std::string& l : linhas)
-        if (contem(l, "model=PAXEL")) l += " version=1.00.40-POS cfg18=0x00FF cfg19=0xA0F0 cfg20=0x0000";
-    return linhas;
-}
+class PaginaMensagens : public BancadaTestes {
+protected:
+    // The fleet with the PAXEL on its POS firmware.
+    static std::vector<std::string> frotaComPOS()
+    {
+        std::vector<std::string> linhas = frota();
+        for (std::string& l : linhas)
+            if (contem(l, "model=PAXEL")) l += " version=1.00.40-POS cfg18=0x00FF cfg19=0xA0F0 cfg20=0x0000";
+        return linhas;
+    }
+};
 
 TEST_F(PaginaMensagens, AClockSetShowsTheDevicesNewTime)
 {
