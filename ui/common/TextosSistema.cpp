@@ -222,6 +222,13 @@ const char* const kTextos[] = {
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Versão PLD"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Volta default"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "0-ausente"),
+    // The tests window's message page and key box.
+    QT_TRANSLATE_NOOP("zeda::TextosSistema", "Escape inválido: \\"),
+    QT_TRANSLATE_NOOP("zeda::TextosSistema", "Escape inválido: \\%s"),
+    QT_TRANSLATE_NOOP("zeda::TextosSistema", "\"%s\" não é um número inteiro válido."),
+    QT_TRANSLATE_NOOP("zeda::TextosSistema", "\"%s\" não é uma data e hora válida."),
+    QT_TRANSLATE_NOOP("zeda::TextosSistema", "\"%s\" não é um valor hexadecimal válido."),
+    QT_TRANSLATE_NOOP("zeda::TextosSistema", "Erro ao tentar alterar chave: NÃO foi trocada: %s"),
 };
 
 QString traduzido(const std::string& texto)
