@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="pt_BR">
 <context>
+    <name>RotinasTestes</name>
+    <message>
+        <source>IP inválido: </source>
+        <translation>Invalid IP: </translation>
+    </message>
+    <message>
+        <source>ERRO LEITURA</source>
+        <translation>READ ERROR</translation>
+    </message>
+    <message>
+        <source>Confirmar</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
     <name>zeda::Mensagens</name>
     <message>
         <source>Erro desconhecido.</source>
@@ -522,6 +537,109 @@
     </message>
 </context>
 <context>
+    <name>zeda::TFormTestes</name>
+    <message>
+        <source>Informações</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Dispositivos</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>Mensagens</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>Imagem</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>Notificações</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>Configuração</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>Etc.</source>
+        <translation>Etc.</translation>
+    </message>
+    <message>
+        <source>Arquivos</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>Config. IP</source>
+        <translation>IP settings</translation>
+    </message>
+    <message>
+        <source>(interno)</source>
+        <translation>(internal)</translation>
+    </message>
+    <message>
+        <source>Testes de hardware</source>
+        <translation>Hardware tests</translation>
+    </message>
+    <message>
+        <source>Número de série:</source>
+        <translation>Serial number:</translation>
+    </message>
+    <message>
+        <source>Endereço IP:</source>
+        <translation>IP address:</translation>
+    </message>
+    <message>
+        <source>&amp;Ativar comunicação</source>
+        <translation>&amp;Enable communication</translation>
+    </message>
+    <message>
+        <source>Timeout grande</source>
+        <translation>Long timeout</translation>
+    </message>
+    <message>
+        <source>Tipo:</source>
+        <translation>Type:</translation>
+    </message>
+    <message>
+        <source>Fechar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Identificação</source>
+        <translation>Identification</translation>
+    </message>
+    <message>
+        <source>Versão:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>Ler</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Mostrar ao ativar comunicação</source>
+        <translation>Show when communication is enabled</translation>
+    </message>
+    <message>
+        <source>Endereço IP inválido</source>
+        <translation>Invalid IP address</translation>
+    </message>
+    <message>
+        <source>Escolha ou digite um número de série</source>
+        <translation>Choose or type a serial number</translation>
+    </message>
+    <message>
+        <source>Erro: </source>
+        <translation>Error: </translation>
+    </message>
+    <message>
+        <source>Comunicação não está ativada. Ativar comunicação?</source>
+        <translation>Communication is not enabled. Enable communication?</translation>
+    </message>
+</context>
+<context>
     <name>zeda::TFormZEDAPrincipal</name>
     <message>
         <source>Carregar arquivo de firmware</source>
@@ -860,6 +978,333 @@
     <message>
         <source>Mostrar coluna na lista</source>
         <translation>Show column in the list</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TSecaoChave</name>
+    <message>
+        <source>Chave criptografia</source>
+        <translation>Encryption key</translation>
+    </message>
+    <message>
+        <source>Situação:</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>Entrar senha...</source>
+        <translation>Enter password...</translation>
+    </message>
+    <message>
+        <source>Proteger...</source>
+        <translation>Protect...</translation>
+    </message>
+    <message>
+        <source>Desproteger...</source>
+        <translation>Unprotect...</translation>
+    </message>
+    <message>
+        <source>desconhecida</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>Erro comunic.</source>
+        <translation>Comm. error</translation>
+    </message>
+    <message>
+        <source>N/A&#xd;
+(versão não suporta)</source>
+        <translation>N/A&#xd;
+(version does not support it)</translation>
+    </message>
+    <message>
+        <source>Desprotegido</source>
+        <translation>Unprotected</translation>
+    </message>
+    <message>
+        <source>PROTEGIDO</source>
+        <translation>PROTECTED</translation>
+    </message>
+    <message>
+        <source>PROTEGIDO
+(chave diferente)</source>
+        <translation>PROTECTED
+(different key)</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TSecaoManutencao</name>
+    <message>
+        <source>Altera tabela (EXPERIM.)</source>
+        <translation>Change table (EXPERIM.)</translation>
+    </message>
+    <message>
+        <source>Tabela:</source>
+        <translation>Table:</translation>
+    </message>
+    <message>
+        <source>Arquivo:</source>
+        <translation>File:</translation>
+    </message>
+    <message>
+        <source>Enviar</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Reiniciar equipamento</source>
+        <translation>Restart device</translation>
+    </message>
+    <message>
+        <source>Arquivos binários (*.bin)</source>
+        <translation>Binary files (*.bin)</translation>
+    </message>
+    <message>
+        <source>Não foi possível ler o arquivo &quot;%s&quot;: %s</source>
+        <translation>Could not read the file &quot;%s&quot;: %s</translation>
+    </message>
+    <message>
+        <source>Reiniciar o equipamento?</source>
+        <translation>Restart the device?</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TSecaoMensagens</name>
+    <message>
+        <source>Mensagens</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>Linha:</source>
+        <translation>Line:</translation>
+    </message>
+    <message>
+        <source>Coluna:</source>
+        <translation>Column:</translation>
+    </message>
+    <message>
+        <source>Texto:</source>
+        <translation>Text:</translation>
+    </message>
+    <message>
+        <source>Tempo:</source>
+        <translation>Time:</translation>
+    </message>
+    <message>
+        <source>Escapes (\n etc.)</source>
+        <translation>Escapes (\n etc.)</translation>
+    </message>
+    <message>
+        <source>Mostrar mensagem</source>
+        <translation>Show message</translation>
+    </message>
+    <message>
+        <source>Limpar mensagens</source>
+        <translation>Clear messages</translation>
+    </message>
+    <message>
+        <source>Relógio</source>
+        <translation>Clock</translation>
+    </message>
+    <message>
+        <source>Terminal:</source>
+        <translation>Terminal:</translation>
+    </message>
+    <message>
+        <source>Data/hora:</source>
+        <translation>Date/time:</translation>
+    </message>
+    <message>
+        <source>automát.</source>
+        <translation>automatic</translation>
+    </message>
+    <message>
+        <source>atualizar</source>
+        <translation>refresh</translation>
+    </message>
+    <message>
+        <source>Ler</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Ajustar</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>Campo de edição</source>
+        <translation>Input field</translation>
+    </message>
+    <message>
+        <source>V. inicial:</source>
+        <translation>Initial value:</translation>
+    </message>
+    <message>
+        <source>Tamanho:</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>Tempo 1:</source>
+        <translation>Time 1:</translation>
+    </message>
+    <message>
+        <source>Tempo 2:</source>
+        <translation>Time 2:</translation>
+    </message>
+    <message>
+        <source>Opções:</source>
+        <translation>Options:</translation>
+    </message>
+    <message>
+        <source>Definir</source>
+        <translation>Define</translation>
+    </message>
+    <message>
+        <source>Ler atual</source>
+        <translation>Read current</translation>
+    </message>
+    <message>
+        <source>Ler default</source>
+        <translation>Read default</translation>
+    </message>
+    <message>
+        <source>Salvar default</source>
+        <translation>Save default</translation>
+    </message>
+    <message>
+        <source>(%d caracteres)</source>
+        <translation>(%d characters)</translation>
+    </message>
+    <message>
+        <source>ZERADO</source>
+        <translation>NOT SET</translation>
+    </message>
+    <message>
+        <source>ERRO: </source>
+        <translation>ERROR: </translation>
+    </message>
+    <message>
+        <source>Opções de edição</source>
+        <translation>Input options</translation>
+    </message>
+    <message>
+        <source>Mostrar imagem</source>
+        <translation>Show image</translation>
+    </message>
+    <message>
+        <source>Nome de arquivo:</source>
+        <translation>File name:</translation>
+    </message>
+    <message>
+        <source>X (0..132):</source>
+        <translation>X (0..132):</translation>
+    </message>
+    <message>
+        <source>Y (0..132):</source>
+        <translation>Y (0..132):</translation>
+    </message>
+    <message>
+        <source>Mostrar</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Cores de mensagens</source>
+        <translation>Message colours</translation>
+    </message>
+    <message>
+        <source>Exemplo de Texto</source>
+        <translation>Sample Text</translation>
+    </message>
+    <message>
+        <source>Texto...</source>
+        <translation>Text...</translation>
+    </message>
+    <message>
+        <source>Fundo...</source>
+        <translation>Background...</translation>
+    </message>
+    <message>
+        <source>Ler atuais</source>
+        <translation>Read current</translation>
+    </message>
+    <message>
+        <source>Display ativo</source>
+        <translation>Active display</translation>
+    </message>
+    <message>
+        <source>&amp;1-Usuário</source>
+        <translation>&amp;1-User</translation>
+    </message>
+    <message>
+        <source>&amp;2-Cliente</source>
+        <translation>&amp;2-Customer</translation>
+    </message>
+    <message>
+        <source>&amp;Ambos</source>
+        <translation>&amp;Both</translation>
+    </message>
+    <message>
+        <source>Calibração</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>Reset display</source>
+        <translation>Reset display</translation>
+    </message>
+    <message>
+        <source>e env.msg.</source>
+        <translation>and send msg.</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TSecaoPin</name>
+    <message>
+        <source>Programar/enviar PIN</source>
+        <translation>Program/send PIN</translation>
+    </message>
+    <message>
+        <source>PIN:</source>
+        <translation>PIN:</translation>
+    </message>
+    <message>
+        <source>Tipo:</source>
+        <translation>Kind:</translation>
+    </message>
+    <message>
+        <source>Programar</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>Ler</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Enviar agora</source>
+        <translation>Send now</translation>
+    </message>
+    <message>
+        <source>Entrar modo online</source>
+        <translation>Enter on-line mode</translation>
+    </message>
+    <message>
+        <source>Entrar modo offline</source>
+        <translation>Enter off-line mode</translation>
+    </message>
+    <message>
+        <source>Timeout de notificação</source>
+        <translation>Notification time-out</translation>
+    </message>
+    <message>
+        <source>Formato para teclado</source>
+        <translation>Keypad format</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TSecaoTecladoRemoto</name>
+    <message>
+        <source>Atualizar</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>
@@ -1651,256 +2096,6 @@
         <source>0-ausente</source>
         <translation>0-absent</translation>
     </message>
-</context>
-<context>
-    <name>zeda::TFormTestes</name>
-    <message>
-        <source>Informações</source>
-        <translation>Information</translation>
-    </message>
-    <message>
-        <source>Dispositivos</source>
-        <translation>Devices</translation>
-    </message>
-    <message>
-        <source>Mensagens</source>
-        <translation>Messages</translation>
-    </message>
-    <message>
-        <source>Imagem</source>
-        <translation>Image</translation>
-    </message>
-    <message>
-        <source>Notificações</source>
-        <translation>Notifications</translation>
-    </message>
-    <message>
-        <source>Configuração</source>
-        <translation>Configuration</translation>
-    </message>
-    <message>
-        <source>Etc.</source>
-        <translation>Etc.</translation>
-    </message>
-    <message>
-        <source>Arquivos</source>
-        <translation>Files</translation>
-    </message>
-    <message>
-        <source>Config. IP</source>
-        <translation>IP settings</translation>
-    </message>
-    <message>
-        <source>(interno)</source>
-        <translation>(internal)</translation>
-    </message>
-    <message>
-        <source>Testes de hardware</source>
-        <translation>Hardware tests</translation>
-    </message>
-    <message>
-        <source>Número de série:</source>
-        <translation>Serial number:</translation>
-    </message>
-    <message>
-        <source>Endereço IP:</source>
-        <translation>IP address:</translation>
-    </message>
-    <message>
-        <source>&amp;Ativar comunicação</source>
-        <translation>&amp;Enable communication</translation>
-    </message>
-    <message>
-        <source>Timeout grande</source>
-        <translation>Long timeout</translation>
-    </message>
-    <message>
-        <source>Tipo:</source>
-        <translation>Type:</translation>
-    </message>
-    <message>
-        <source>Fechar</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>Identificação</source>
-        <translation>Identification</translation>
-    </message>
-    <message>
-        <source>Versão:</source>
-        <translation>Version:</translation>
-    </message>
-    <message>
-        <source>Ler</source>
-        <translation>Read</translation>
-    </message>
-    <message>
-        <source>Mostrar ao ativar comunicação</source>
-        <translation>Show when communication is enabled</translation>
-    </message>
-    <message>
-        <source>Endereço IP inválido</source>
-        <translation>Invalid IP address</translation>
-    </message>
-    <message>
-        <source>Escolha ou digite um número de série</source>
-        <translation>Choose or type a serial number</translation>
-    </message>
-    <message>
-        <source>Erro: </source>
-        <translation>Error: </translation>
-    </message>
-    <message>
-        <source>Comunicação não está ativada. Ativar comunicação?</source>
-        <translation>Communication is not enabled. Enable communication?</translation>
-    </message>
-</context>
-<context>
-    <name>RotinasTestes</name>
-    <message>
-        <source>IP inválido: </source>
-        <translation>Invalid IP: </translation>
-    </message>
-    <message>
-        <source>ERRO LEITURA</source>
-        <translation>READ ERROR</translation>
-    </message>
-    <message>
-        <source>Confirmar</source>
-        <translation>Confirm</translation>
-    </message>
-</context>
-<context>
-    <name>zeda::TSecaoChave</name>
-    <message>
-        <source>Chave criptografia</source>
-        <translation>Encryption key</translation>
-    </message>
-    <message>
-        <source>Situação:</source>
-        <translation>Status:</translation>
-    </message>
-    <message>
-        <source>Entrar senha...</source>
-        <translation>Enter password...</translation>
-    </message>
-    <message>
-        <source>Proteger...</source>
-        <translation>Protect...</translation>
-    </message>
-    <message>
-        <source>Desproteger...</source>
-        <translation>Unprotect...</translation>
-    </message>
-    <message>
-        <source>desconhecida</source>
-        <translation>unknown</translation>
-    </message>
-    <message>
-        <source>Erro comunic.</source>
-        <translation>Comm. error</translation>
-    </message>
-    <message>
-        <source>N/A&#xd;
-(versão não suporta)</source>
-        <translation>N/A&#xd;
-(version does not support it)</translation>
-    </message>
-    <message>
-        <source>Desprotegido</source>
-        <translation>Unprotected</translation>
-    </message>
-    <message>
-        <source>PROTEGIDO</source>
-        <translation>PROTECTED</translation>
-    </message>
-    <message>
-        <source>PROTEGIDO
-(chave diferente)</source>
-        <translation>PROTECTED
-(different key)</translation>
-    </message>
-</context>
-<context>
-    <name>zeda::TSecaoManutencao</name>
-    <message>
-        <source>Altera tabela (EXPERIM.)</source>
-        <translation>Change table (EXPERIM.)</translation>
-    </message>
-    <message>
-        <source>Tabela:</source>
-        <translation>Table:</translation>
-    </message>
-    <message>
-        <source>Arquivo:</source>
-        <translation>File:</translation>
-    </message>
-    <message>
-        <source>Enviar</source>
-        <translation>Send</translation>
-    </message>
-    <message>
-        <source>Reiniciar equipamento</source>
-        <translation>Restart device</translation>
-    </message>
-    <message>
-        <source>Arquivos binários (*.bin)</source>
-        <translation>Binary files (*.bin)</translation>
-    </message>
-    <message>
-        <source>Não foi possível ler o arquivo &quot;%s&quot;: %s</source>
-        <translation>Could not read the file &quot;%s&quot;: %s</translation>
-    </message>
-    <message>
-        <source>Reiniciar o equipamento?</source>
-        <translation>Restart the device?</translation>
-    </message>
-</context>
-<context>
-    <name>zeda::TSecaoPin</name>
-    <message>
-        <source>Programar/enviar PIN</source>
-        <translation>Program/send PIN</translation>
-    </message>
-    <message>
-        <source>PIN:</source>
-        <translation>PIN:</translation>
-    </message>
-    <message>
-        <source>Tipo:</source>
-        <translation>Kind:</translation>
-    </message>
-    <message>
-        <source>Programar</source>
-        <translation>Program</translation>
-    </message>
-    <message>
-        <source>Ler</source>
-        <translation>Read</translation>
-    </message>
-    <message>
-        <source>Enviar agora</source>
-        <translation>Send now</translation>
-    </message>
-    <message>
-        <source>Entrar modo online</source>
-        <translation>Enter on-line mode</translation>
-    </message>
-    <message>
-        <source>Entrar modo offline</source>
-        <translation>Enter off-line mode</translation>
-    </message>
-    <message>
-        <source>Timeout de notificação</source>
-        <translation>Notification time-out</translation>
-    </message>
-    <message>
-        <source>Formato para teclado</source>
-        <translation>Keypad format</translation>
-    </message>
-</context>
-<context>
-    <name>zeda::TextosSistema</name>
     <message>
         <source>Escape inválido: \</source>
         <translation>Invalid escape: \</translation>
@@ -1924,204 +2119,6 @@
     <message>
         <source>Erro ao tentar alterar chave: NÃO foi trocada: %s</source>
         <translation>Could not change the key: it was NOT changed: %s</translation>
-    </message>
-</context>
-<context>
-    <name>zeda::TSecaoTecladoRemoto</name>
-    <message>
-        <source>Atualizar</source>
-        <translation>Refresh</translation>
-    </message>
-    <message>
-        <source>Auto</source>
-        <translation>Auto</translation>
-    </message>
-</context>
-<context>
-    <name>zeda::TSecaoMensagens</name>
-    <message>
-        <source>Mensagens</source>
-        <translation>Messages</translation>
-    </message>
-    <message>
-        <source>Linha:</source>
-        <translation>Line:</translation>
-    </message>
-    <message>
-        <source>Coluna:</source>
-        <translation>Column:</translation>
-    </message>
-    <message>
-        <source>Texto:</source>
-        <translation>Text:</translation>
-    </message>
-    <message>
-        <source>Tempo:</source>
-        <translation>Time:</translation>
-    </message>
-    <message>
-        <source>Escapes (\n etc.)</source>
-        <translation>Escapes (\n etc.)</translation>
-    </message>
-    <message>
-        <source>Mostrar mensagem</source>
-        <translation>Show message</translation>
-    </message>
-    <message>
-        <source>Limpar mensagens</source>
-        <translation>Clear messages</translation>
-    </message>
-    <message>
-        <source>Relógio</source>
-        <translation>Clock</translation>
-    </message>
-    <message>
-        <source>Terminal:</source>
-        <translation>Terminal:</translation>
-    </message>
-    <message>
-        <source>Data/hora:</source>
-        <translation>Date/time:</translation>
-    </message>
-    <message>
-        <source>automát.</source>
-        <translation>automatic</translation>
-    </message>
-    <message>
-        <source>atualizar</source>
-        <translation>refresh</translation>
-    </message>
-    <message>
-        <source>Ler</source>
-        <translation>Read</translation>
-    </message>
-    <message>
-        <source>Ajustar</source>
-        <translation>Set</translation>
-    </message>
-    <message>
-        <source>Campo de edição</source>
-        <translation>Input field</translation>
-    </message>
-    <message>
-        <source>V. inicial:</source>
-        <translation>Initial value:</translation>
-    </message>
-    <message>
-        <source>Tamanho:</source>
-        <translation>Size:</translation>
-    </message>
-    <message>
-        <source>Tempo 1:</source>
-        <translation>Time 1:</translation>
-    </message>
-    <message>
-        <source>Tempo 2:</source>
-        <translation>Time 2:</translation>
-    </message>
-    <message>
-        <source>Opções:</source>
-        <translation>Options:</translation>
-    </message>
-    <message>
-        <source>Definir</source>
-        <translation>Define</translation>
-    </message>
-    <message>
-        <source>Ler atual</source>
-        <translation>Read current</translation>
-    </message>
-    <message>
-        <source>Ler default</source>
-        <translation>Read default</translation>
-    </message>
-    <message>
-        <source>Salvar default</source>
-        <translation>Save default</translation>
-    </message>
-    <message>
-        <source>(%d caracteres)</source>
-        <translation>(%d characters)</translation>
-    </message>
-    <message>
-        <source>ZERADO</source>
-        <translation>NOT SET</translation>
-    </message>
-    <message>
-        <source>ERRO: </source>
-        <translation>ERROR: </translation>
-    </message>
-    <message>
-        <source>Opções de edição</source>
-        <translation>Input options</translation>
-    </message>
-    <message>
-        <source>Mostrar imagem</source>
-        <translation>Show image</translation>
-    </message>
-    <message>
-        <source>Nome de arquivo:</source>
-        <translation>File name:</translation>
-    </message>
-    <message>
-        <source>X (0..132):</source>
-        <translation>X (0..132):</translation>
-    </message>
-    <message>
-        <source>Y (0..132):</source>
-        <translation>Y (0..132):</translation>
-    </message>
-    <message>
-        <source>Mostrar</source>
-        <translation>Show</translation>
-    </message>
-    <message>
-        <source>Cores de mensagens</source>
-        <translation>Message colours</translation>
-    </message>
-    <message>
-        <source>Exemplo de Texto</source>
-        <translation>Sample Text</translation>
-    </message>
-    <message>
-        <source>Texto...</source>
-        <translation>Text...</translation>
-    </message>
-    <message>
-        <source>Fundo...</source>
-        <translation>Background...</translation>
-    </message>
-    <message>
-        <source>Ler atuais</source>
-        <translation>Read current</translation>
-    </message>
-    <message>
-        <source>Display ativo</source>
-        <translation>Active display</translation>
-    </message>
-    <message>
-        <source>&amp;1-Usuário</source>
-        <translation>&amp;1-User</translation>
-    </message>
-    <message>
-        <source>&amp;2-Cliente</source>
-        <translation>&amp;2-Customer</translation>
-    </message>
-    <message>
-        <source>&amp;Ambos</source>
-        <translation>&amp;Both</translation>
-    </message>
-    <message>
-        <source>Calibração</source>
-        <translation>Calibration</translation>
-    </message>
-    <message>
-        <source>Reset display</source>
-        <translation>Reset display</translation>
-    </message>
-    <message>
-        <source>e env.msg.</source>
-        <translation>and send msg.</translation>
     </message>
 </context>
 </TS>
