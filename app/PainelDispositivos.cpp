@@ -15,15 +15,17 @@ void Enviar(TConectorVTR1& conector, const Acionamento& a)
 int LerNumeroCampo(std::string_view texto, int minimo, int maximo)
 {
     std::string limpo(texto);
-    while (!limpo.empty() && limpo.back() == ' ') limpo.pop_back();
-    while (!limpo.empty() && limpo.front() == ' ') limpo.erase(limpo.begin());
+    while (!limpo.empty() && limpo.back() == ' ')
+        limpo.pop_back();
+    while (!limpo.empty() && limpo.front() == ' ')
+        limpo.erase(limpo.begin());
     std::int64_t valor = 0;
     if (!LerInteiro(limpo, valor)) {
         throw std::invalid_argument(Format("\"%s\" não é um número inteiro válido.", {std::string(texto)}));
     }
     if (valor < minimo || valor > maximo) {
-        throw std::out_of_range(Format("O valor %d está fora da faixa de %d a %d.",
-                                       {static_cast<long long>(valor), minimo, maximo}));
+        throw std::out_of_range(
+            Format("O valor %d está fora da faixa de %d a %d.", {static_cast<long long>(valor), minimo, maximo}));
     }
     return static_cast<int>(valor);
 }
@@ -64,7 +66,8 @@ Acionamento DesligarSaida(std::uint8_t dispositivo)
 
 void DesligarSaidas(TConectorVTR1& conector)
 {
-    for (int d = 1; d <= NUM_SAIDAS_PAINEL; ++d) Enviar(conector, DesligarSaida(static_cast<std::uint8_t>(d)));
+    for (int d = 1; d <= NUM_SAIDAS_PAINEL; ++d)
+        Enviar(conector, DesligarSaida(static_cast<std::uint8_t>(d)));
     conector.LimparMensagens();
 }
 
@@ -85,7 +88,8 @@ VisaoCatraca InterpretarRelatorio(const RelatorioCatraca& r)
     VisaoCatraca v;
     v.contadores = {r.Passagens1, r.Passagens2, r.NaoAutorizadas1, r.NaoAutorizadas2};
     v.status = Format("%.4x", {int{r.Status}});
-    for (int n = 0; n < NUM_BITS_STATUS_CATRACA; ++n) v.bitsStatus[static_cast<std::size_t>(n)] = (r.Status >> n) & 1;
+    for (int n = 0; n < NUM_BITS_STATUS_CATRACA; ++n)
+        v.bitsStatus[static_cast<std::size_t>(n)] = (r.Status >> n) & 1;
     v.sensor1 = (r.Sensores & CATRACA_SENSOR1) != 0;
     v.sensor2 = (r.Sensores & CATRACA_SENSOR2) != 0;
     v.sentido = (r.Sensores & CATRACA_SENSOR_SENTIDO) != 0;

@@ -21,8 +21,8 @@ namespace zeda {
 
 class TConectorVTR1;
 
-inline constexpr int NUM_SENSORES = 24;        // inputs 0..23
-inline constexpr int NUM_SAIDAS_PAINEL = 8;    // output frames 1..8
+inline constexpr int NUM_SENSORES = 24;      // inputs 0..23
+inline constexpr int NUM_SAIDAS_PAINEL = 8;  // output frames 1..8
 inline constexpr int NUM_BITS_STATUS_CATRACA = 9;
 
 // Output devices that release the turnstile in direction 1 and 2.
@@ -101,8 +101,7 @@ enum class BotaoCatraca { Sentido1, Sentido2, Ambos };
 
 // The user pressed a button down (abaixado) or released it; antes is the
 // state before the click. tempo: the "por:" time in hundredths.
-PassosCatraca ClicarBotaoCatraca(const BotoesCatraca& antes, BotaoCatraca botao, bool abaixado,
-                                 std::uint16_t tempo);
+PassosCatraca ClicarBotaoCatraca(const BotoesCatraca& antes, BotaoCatraca botao, bool abaixado, std::uint16_t tempo);
 // The release timer fired: every button up, nothing sent.
 PassosCatraca ExpirarTimerCatraca();
 // After a report: buttons of a direction no longer permitted come up.

@@ -14,8 +14,8 @@ namespace {
 struct CasoNumero {
     const char* nome;
     const char* texto;
-    int esperado;         // when no error
-    const char* erro;     // expected message, or nullptr
+    int esperado;      // when no error
+    const char* erro;  // expected message, or nullptr
 };
 
 class NumeroCampo : public testing::TestWithParam<CasoNumero> {};
@@ -80,7 +80,8 @@ TEST(RelatorioCatracaPainel, ShowsCountersStatusBitsAndRotation)
     VisaoCatraca v = InterpretarRelatorio(r);
     EXPECT_EQ(v.contadores, (std::array<std::uint32_t, 4>{7, 1, 70000, 0}));
     EXPECT_EQ(v.status, "0002");
-    for (int n = 0; n < NUM_BITS_STATUS_CATRACA; ++n) EXPECT_EQ(v.bitsStatus[static_cast<std::size_t>(n)], n == 1) << n;
+    for (int n = 0; n < NUM_BITS_STATUS_CATRACA; ++n)
+        EXPECT_EQ(v.bitsStatus[static_cast<std::size_t>(n)], n == 1) << n;
     EXPECT_TRUE(v.permitido1);
     EXPECT_FALSE(v.permitido2);
     EXPECT_TRUE(v.sentido);
@@ -126,20 +127,45 @@ const Acionamento desliga6{6, false, 0, 0, 0};
 INSTANTIATE_TEST_SUITE_P(
     Casos, BotoesDirecao,
     testing::Values(
-        CasoBotao{"Direction1Down", {}, BotaoCatraca::Sentido1, true, {liga5}, TimerCatraca::Reiniciar,
-                  {true, false, false}},
-        CasoBotao{"Direction2DownReleasesBoth", {true, true, true}, BotaoCatraca::Sentido2, true, {liga6},
-                  TimerCatraca::Reiniciar, {true, true, false}},
-        CasoBotao{"Direction1UpOtherStillDown", {true, true, false}, BotaoCatraca::Sentido1, false, {desliga5},
-                  TimerCatraca::Manter, {false, true, false}},
-        CasoBotao{"LastDirectionUpStopsTimer", {false, true, false}, BotaoCatraca::Sentido2, false, {desliga6},
-                  TimerCatraca::Parar, {}},
-        CasoBotao{"BothDown", {}, BotaoCatraca::Ambos, true, {liga5, liga6}, TimerCatraca::Reiniciar,
-                  {true, true, true}},
-        CasoBotao{"BothUpWithDirectionsDown", {true, true, true}, BotaoCatraca::Ambos, false, {desliga5, desliga6},
-                  TimerCatraca::Manter, {}},
-        CasoBotao{"BothUpAlone", {false, false, true}, BotaoCatraca::Ambos, false, {desliga5, desliga6},
-                  TimerCatraca::Parar, {}}),
+        CasoBotao{
+            "Direction1Down", {}, BotaoCatraca::Sentido1, true, {liga5}, TimerCatraca::Reiniciar, {true, false, false}},
+        CasoBotao{"Direction2DownReleasesBoth",
+                  {true, true, true},
+                  BotaoCatraca::Sentido2,
+                  true,
+                  {liga6},
+                  TimerCatraca::Reiniciar,
+                  {true, true, false}},
+        CasoBotao{"Direction1UpOtherStillDown",
+                  {true, true, false},
+                  BotaoCatraca::Sentido1,
+                  false,
+                  {desliga5},
+                  TimerCatraca::Manter,
+                  {false, true, false}},
+        CasoBotao{"LastDirectionUpStopsTimer",
+                  {false, true, false},
+                  BotaoCatraca::Sentido2,
+                  false,
+                  {desliga6},
+                  TimerCatraca::Parar,
+                  {}},
+        CasoBotao{
+            "BothDown", {}, BotaoCatraca::Ambos, true, {liga5, liga6}, TimerCatraca::Reiniciar, {true, true, true}},
+        CasoBotao{"BothUpWithDirectionsDown",
+                  {true, true, true},
+                  BotaoCatraca::Ambos,
+                  false,
+                  {desliga5, desliga6},
+                  TimerCatraca::Manter,
+                  {}},
+        CasoBotao{"BothUpAlone",
+                  {false, false, true},
+                  BotaoCatraca::Ambos,
+                  false,
+                  {desliga5, desliga6},
+                  TimerCatraca::Parar,
+                  {}}),
     [](const testing::TestParamInfo<CasoBotao>& i) { return std::string(i.param.nome); });
 
 TEST(BotoesDirecaoRelatorio, DirectionNoLongerPermittedComesUp)
