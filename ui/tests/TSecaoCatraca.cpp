@@ -210,7 +210,7 @@ void TSecaoCatraca::Retraduzir()
     m_rotulosContadores[3]->setText(tr("P.S.2 não autorizadas:"));
     m_rotulosContadores[4]->setText(tr("Status:"));
     m_rotuloZerar->setText(tr("Zerar"));
-    if (!m_lido) m_grbStatus->setTitle(tr("Status catraca"));
+    m_grbStatus->setTitle(m_lido ? tr("Status catraca = $") + m_palavraStatus : tr("Status catraca"));
     m_colunasStatus[0]->setText(tr("Sentido 1"));
     m_colunasStatus[1]->setText(tr("Sentido 2"));
     m_linhasStatus[0]->setText(tr("Permitida:"));
@@ -258,7 +258,8 @@ void TSecaoCatraca::mostrar(const VisaoCatraca& v)
     m_lido = true;
     for (std::size_t i = 0; i < m_contadores.size(); ++i)
         m_contadores[i]->setText(QString::number(v.contadores[i]));
-    m_grbStatus->setTitle(tr("Status catraca = $") + QString::fromStdString(v.status));
+    m_palavraStatus = QString::fromStdString(v.status);
+    m_grbStatus->setTitle(tr("Status catraca = $") + m_palavraStatus);
     for (std::size_t n = 0; n < m_status.size(); ++n)
         AplicarBit(m_status[n], v.bitsStatus[n]);
     definirBotoes(BotoesAposRelatorio(botoes(), v));

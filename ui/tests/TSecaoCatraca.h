@@ -72,6 +72,7 @@ private:
     QPushButton* m_ambos = nullptr;
     QTimer* m_timerAtualizar = nullptr;
     QTimer* m_timerLimpar = nullptr;
+    QString m_palavraStatus;  // of the last report, four hex digits
     bool m_girando = false;
     bool m_lido = false;
 };
