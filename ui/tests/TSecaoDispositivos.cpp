@@ -320,7 +320,11 @@ void TSecaoDispositivos::mostrarCatraca()
     // The report group belongs to the hidden page; the dialog only borrows it.
     QWidget* interno = m_contexto.Pagina(PaginaTestes::Interno);
     if (!interno) return;
-    TFormMostrarGrupo::showGroup(interno->findChild<QGroupBox*>(QStringLiteral("grbRelatorioCatraca")));
+    auto* grupo = interno->findChild<QGroupBox*>(QStringLiteral("grbRelatorioCatraca"));
+    if (!grupo) return;
+    // A page that was never shown has never laid its group out.
+    grupo->resize(grupo->size().expandedTo(grupo->sizeHint()));
+    TFormMostrarGrupo::showGroup(grupo);
 }
 
 void TSecaoDispositivos::AoDesativar()
