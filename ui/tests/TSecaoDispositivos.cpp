@@ -331,13 +331,15 @@ void TSecaoDispositivos::AoDesativar()
 {
     m_continuo->setChecked(false);
     m_timer->stop();
-    for (TFrameLigaDesliga* f : m_saidas)
-        f->Parar();
 }
 
 void TSecaoDispositivos::AoFechar()
 {
     AoDesativar();
+    // A frame's timer only unchecks its box, so it may run on while
+    // communication is off, but not past the window.
+    for (TFrameLigaDesliga* f : m_saidas)
+        f->Parar();
 }
 
 void TSecaoDispositivos::AoNotificar(const TNotificacao& notificacao)
