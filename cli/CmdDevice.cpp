@@ -125,11 +125,13 @@ std::string watchLine(OutputFormat format, const LeituraSensores& s, bool& heade
     std::string text;
     if (format == OutputFormat::Csv) {
         if (!headerDone) {
-            for (std::size_t i = 0; i < r.size(); ++i) text += (i ? "," : "") + r[i].key;
+            for (std::size_t i = 0; i < r.size(); ++i)
+                text += (i ? "," : "") + r[i].key;
             text += "\n";
         }
         headerDone = true;
-        for (std::size_t i = 0; i < r.size(); ++i) text += (i ? "," : "") + r[i].text;
+        for (std::size_t i = 0; i < r.size(); ++i)
+            text += (i ? "," : "") + r[i].text;
         return text + "\n";
     }
     auto list = [](const std::string& bits) { return "[" + (bits.empty() ? std::string("-") : bits) + "]"; };

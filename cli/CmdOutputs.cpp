@@ -46,12 +46,15 @@ int runOutputsOff(const GlobalOptions& opts, std::vector<std::string>& args)
 {
     RejectUnknownOptions(args);
     if (args.empty()) throw UsageError("usage: outputs off ADDR...");
-    return ForEachDevice(opts, ParseDeviceAddresses(args), [&](TConectorVTR1& c, const DeviceAddress& addr) {
-        DesligarSaidas(c);
-        std::cout << AddressText(addr) << ": " << Tr("saídas 1 a 8 desligadas e mensagens apagadas",
-                                                     "outputs 1 to 8 off and messages cleared")
-                  << "\n";
-    }, true);
+    return ForEachDevice(
+        opts, ParseDeviceAddresses(args),
+        [&](TConectorVTR1& c, const DeviceAddress& addr) {
+            DesligarSaidas(c);
+            std::cout << AddressText(addr) << ": "
+                      << Tr("saídas 1 a 8 desligadas e mensagens apagadas", "outputs 1 to 8 off and messages cleared")
+                      << "\n";
+        },
+        true);
 }
 
 // A pulse train on any output number: TIME1 hundredths in the start state,
@@ -64,14 +67,17 @@ int runPulse(const GlobalOptions& opts, std::vector<std::string>& args)
     const bool startOff = TakeSwitch(args, "--start-off");
     RejectUnknownOptions(args);
     if (args.size() != 2) {
-        throw UsageError("usage: pulse ADDR DEVICE [--time1 HUNDREDTHS] [--time2 HUNDREDTHS] [--cycles N] [--start-off]");
+        throw UsageError(
+            "usage: pulse ADDR DEVICE [--time1 HUNDREDTHS] [--time2 HUNDREDTHS] [--cycles N] [--start-off]");
     }
     const DeviceAddress addr = ParseDeviceAddress(args[0]);
     Acionamento a;
     a.dispositivo = static_cast<std::uint8_t>(ParseNumber(args[1], "output number", 0, 255));
     a.ligar = !startOff;
-    a.tempo1 = static_cast<std::uint16_t>(time1 ? ParseNumber(*time1, "time 1 (hundredths of a second)", 0, 65535) : 100);
-    a.tempo2 = static_cast<std::uint16_t>(time2 ? ParseNumber(*time2, "time 2 (hundredths of a second)", 0, 65535) : 100);
+    a.tempo1 =
+        static_cast<std::uint16_t>(time1 ? ParseNumber(*time1, "time 1 (hundredths of a second)", 0, 65535) : 100);
+    a.tempo2 =
+        static_cast<std::uint16_t>(time2 ? ParseNumber(*time2, "time 2 (hundredths of a second)", 0, 65535) : 100);
     a.ciclos = static_cast<std::uint16_t>(cycles ? ParseNumber(*cycles, "cycles", 0, 65535) : 1);
     auto c = Connect(opts, addr);
     SynchroniseBefore(opts, *c, 5, 7);

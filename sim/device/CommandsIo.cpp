@@ -44,8 +44,7 @@ std::uint16_t acionar(CommandCall& call)
     s.outputs.drive(device, p);
     const bool release = device == SAIDA_CATRACA_SENTIDO1 || device == SAIDA_CATRACA_SENTIDO2;
     if (release && p.startOn && call.device.profile().turnstileAuto && !s.turnstile.rotation) {
-        startRotation(s, device == SAIDA_CATRACA_SENTIDO2, p.startMs + ESPERA_ROTACAO_AUTOMATICA_MS,
-                      ROTACAO_PADRAO_MS);
+        startRotation(s, device == SAIDA_CATRACA_SENTIDO2, p.startMs + ESPERA_ROTACAO_AUTOMATICA_MS, ROTACAO_PADRAO_MS);
     }
     return STATUS_OK;
 }

@@ -54,7 +54,8 @@ ControlReply sensor(Fleet& fleet, const Words& w)
             }
         });
     }
-    if (action != "on" && action != "off" && action != "toggle") throw CommandError("expected on, off, toggle or blink");
+    if (action != "on" && action != "off" && action != "toggle")
+        throw CommandError("expected on, off, toggle or blink");
     return forEach(fleet, w[1], [&](SimDevice& d) {
         std::uint32_t& bench = d.profile().inputs;
         if (action == "on") bench |= mask;

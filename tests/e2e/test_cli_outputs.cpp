@@ -30,7 +30,8 @@ protected:
 TEST_F(CliOutputsTest, OutputsOffSwitchesOneToEightOffAndClearsTheDisplay)
 {
     SimulatedFleet fleet({"ip=10.250.1.1 model=VT-R1"}, {}, &m_ns);
-    for (const char* relay : {"3", "8", "12"}) ASSERT_EQ(Cli({"relay", kDevice, relay, "on"}).exitCode, 0);
+    for (const char* relay : {"3", "8", "12"})
+        ASSERT_EQ(Cli({"relay", kDevice, relay, "on"}).exitCode, 0);
     ASSERT_EQ(Cli({"message", kDevice, "OLA"}).exitCode, 0);
 
     CommandResult r = Cli({"outputs", "off", kDevice});
@@ -39,7 +40,8 @@ TEST_F(CliOutputsTest, OutputsOffSwitchesOneToEightOffAndClearsTheDisplay)
     const std::string outputs = fleet.Control(std::string("show ") + kDevice + " outputs");
     // Output 12 is not one of the window's eight and stays on.
     EXPECT_NE(outputs.find("outputs=0x00001000 "), std::string::npos) << outputs;
-    for (int d = 1; d <= 8; ++d) EXPECT_NE(outputs.find(" d" + std::to_string(d) + "=0,0,0,0"), std::string::npos) << d;
+    for (int d = 1; d <= 8; ++d)
+        EXPECT_NE(outputs.find(" d" + std::to_string(d) + "=0,0,0,0"), std::string::npos) << d;
     const std::string messages = fleet.Control(std::string("show ") + kDevice + " messages");
     EXPECT_NE(messages.find("/off"), std::string::npos) << messages;
     EXPECT_EQ(messages.find("/on"), std::string::npos) << messages;

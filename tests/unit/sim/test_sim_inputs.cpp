@@ -75,15 +75,19 @@ TEST_F(SimInputsTest, UnreleasedRotationCountsAsUnauthorised)
         {0, "turnstile 127.0.0.2 turn 1 600", "ok 1"},
         {100, "show 127.0.0.2 outputs", "ok outputs=0x00000000 inputs=0x00000100"},
         {200, "show 127.0.0.2 outputs", "ok outputs=0x00000000 inputs=0x00000300"},
-        {200, "show 127.0.0.2 turnstile", "ok status=0x0000 passages1=0 passages2=0 unauthorised1=0 unauthorised2=0 "
-                                          "sensors=0x0002"},
-        {100, "show 127.0.0.2 turnstile", "ok status=0x0020 passages1=0 passages2=0 unauthorised1=1 unauthorised2=0 "
-                                          "sensors=0x0000"},
+        {200, "show 127.0.0.2 turnstile",
+         "ok status=0x0000 passages1=0 passages2=0 unauthorised1=0 unauthorised2=0 "
+         "sensors=0x0002"},
+        {100, "show 127.0.0.2 turnstile",
+         "ok status=0x0020 passages1=0 passages2=0 unauthorised1=1 unauthorised2=0 "
+         "sensors=0x0000"},
         {0, "turnstile 127.0.0.2 turn 2 300", "ok 1"},
-        {50, "show 127.0.0.2 turnstile", "ok status=0x0020 passages1=0 passages2=0 unauthorised1=1 unauthorised2=0 "
-                                         "sensors=0x0006"},
-        {250, "show 127.0.0.2 turnstile", "ok status=0x0030 passages1=0 passages2=0 unauthorised1=1 unauthorised2=1 "
-                                          "sensors=0x0004"},
+        {50, "show 127.0.0.2 turnstile",
+         "ok status=0x0020 passages1=0 passages2=0 unauthorised1=1 unauthorised2=0 "
+         "sensors=0x0006"},
+        {250, "show 127.0.0.2 turnstile",
+         "ok status=0x0030 passages1=0 passages2=0 unauthorised1=1 unauthorised2=1 "
+         "sensors=0x0004"},
         {0, "turnstile 127.0.0.2 turn 3", "err expected direction 1 or 2"},
     });
 }
@@ -100,8 +104,9 @@ TEST_F(SimInputsTest, ReleasedRotationCountsAndLocksTheTurnstileAgain)
         {0, "show 127.0.0.2 turnstile", "ok status=0x0001 "},
         {0, "turnstile 127.0.0.2 turn 2", "ok 1"},
         {599, "show 127.0.0.2 turnstile", "ok status=0x0001 passages1=0 passages2=0 "},
-        {1, "show 127.0.0.2 turnstile", "ok status=0x0004 passages1=0 passages2=1 unauthorised1=0 unauthorised2=0 "
-                                        "sensors=0x0004"},
+        {1, "show 127.0.0.2 turnstile",
+         "ok status=0x0004 passages1=0 passages2=1 unauthorised1=0 unauthorised2=0 "
+         "sensors=0x0004"},
         {0, "show 127.0.0.2 outputs", "ok outputs=0x00000000 inputs=0x00000000 bench=0x00000000 d6=0,0,0,0"},
     });
 }
