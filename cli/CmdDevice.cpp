@@ -1,6 +1,10 @@
 // info, status, sensors, turnstile and restart.
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <iostream>
+#include <optional>
 
 #include "app/CatalogoConfiguracao.h"
 #include "app/ColunasEquipamento.h"
@@ -90,17 +94,101 @@ int runStatus(const GlobalOptions& opts, std::vector<std::string>& args)
     return 0;
 }
 
+Record sensorRecord(const LeituraSensores& s)
+{
+    return {HexField("inputs", "Entradas", s.Entradas, 6),
+            TextField("active_inputs", "Sensores ativos", bitList(s.Entradas, 0, 23)),
+            HexField("outputs", "Saídas", s.Saidas, 4),
+            TextField("active_outputs", "Dispositivos ligados", bitList(s.Saidas, 1, 8))};
+}
+
+std::string clockText()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<int>(ms));
+    return text;
+}
+
+// One line of the watch: JSON and CSV as the records are written elsewhere,
+// the table form as "time  inputs [active]  outputs [active]".
+std::string watchLine(OutputFormat format, const LeituraSensores& s, bool& headerDone)
+{
+    Record r = sensorRecord(s);
+    r.insert(r.begin(), TextField("time", "Hora", clockText()));
+    if (format == OutputFormat::Json) return JsonObject(r) + "\n";
+    std::string text;
+    if (format == OutputFormat::Csv) {
+        if (!headerDone) {
+            for (std::size_t i = 0; i < r.size(); ++i)
+                text += (i ? "," : "") + r[i].key;
+            text += "\n";
+        }
+        headerDone = true;
+        for (std::size_t i = 0; i < r.size(); ++i)
+            text += (i ? "," : "") + r[i].text;
+        return text + "\n";
+    }
+    auto list = [](const std::string& bits) { return "[" + (bits.empty() ? std::string("-") : bits) + "]"; };
+    return r[0].text + "  " + Tr("entradas", "inputs") + " " + r[1].text + " " + list(r[2].text) + "  " +
+           Tr("saídas", "outputs") + " " + r[3].text + " " + list(r[4].text) + "\n";
+}
+
+// Reads every 500 ms (50 with --fast) and prints a line whenever the inputs
+// or outputs change, the first reading included; stops on Ctrl-C, after
+// --count lines or after --seconds. A failed read is reported once and the
+// reading goes on; the run fails when the last read failed.
+int watchSensors(const GlobalOptions& opts, const DeviceAddress& addr, bool fast, int count, int seconds)
+{
+    InstallStopHandler();
+    auto c = Connect(opts, addr);
+    const auto interval = std::chrono::milliseconds(fast ? 50 : 500);
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<LeituraSensores> last;
+    bool failing = false;
+    bool headerDone = false;
+    int lines = 0;
+    while (!StopRequested()) {
+        try {
+            const LeituraSensores s = c->LerSensores();
+            failing = false;
+            if (!last || !(*last == s)) {
+                std::cout << watchLine(opts.format, s, headerDone) << std::flush;
+                last = s;
+                if (count > 0 && ++lines >= count) break;
+            }
+        } catch (const EComunicadorVTR1& e) {
+            if (!failing) std::cerr << AddressText(addr) << ": " << e.what() << "\n";
+            failing = true;
+        }
+        if (seconds > 0 && std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds)) break;
+        SleepUnlessStopped(interval);
+    }
+    return failing ? 1 : 0;
+}
+
 int runSensors(const GlobalOptions& opts, std::vector<std::string>& args)
 {
+    const bool watch = TakeSwitch(args, "--watch");
+    const bool fast = TakeSwitch(args, "--fast");
+    const auto count = TakeOption(args, "--count");
+    const auto seconds = TakeOption(args, "--seconds");
     RejectUnknownOptions(args);
-    if (args.size() != 1) throw UsageError("usage: sensors ADDR");
-    auto c = Connect(opts, ParseDeviceAddress(args[0]));
-    const LeituraSensores s = c->LerSensores();
-    WriteRecords(std::cout, opts.format,
-                 {{HexField("inputs", "Entradas", s.Entradas, 6),
-                   TextField("active_inputs", "Sensores ativos", bitList(s.Entradas, 0, 23)),
-                   HexField("outputs", "Saídas", s.Saidas, 4),
-                   TextField("active_outputs", "Dispositivos ligados", bitList(s.Saidas, 1, 8))}});
+    const char* usage = "usage: sensors ADDR [--watch [--fast] [--count N] [--seconds N]]";
+    if (args.size() != 1) throw UsageError(usage);
+    if (!watch && (fast || count || seconds)) throw UsageError(usage);
+    const DeviceAddress addr = ParseDeviceAddress(args[0]);
+    if (watch) {
+        return watchSensors(opts, addr, fast, count ? ParseInt(*count, "count", 1, 1000000000) : 0,
+                            seconds ? ParseInt(*seconds, "seconds", 1, 86400 * 365) : 0);
+    }
+    auto c = Connect(opts, addr);
+    WriteRecords(std::cout, opts.format, {sensorRecord(c->LerSensores())});
     return 0;
 }
 
@@ -154,9 +242,11 @@ void RegisterDeviceCommands(std::vector<CommandInfo>& out)
                    Tr("lê a palavra de status N (1..4); --explain detalha as palavras 2 e 4",
                       "read status word N (1..4); --explain breaks words 2 and 4 down"),
                    runStatus});
-    out.push_back({"sensors", "sensors ADDR",
-                   Tr("lê os sensores de entrada (0..23) e as saídas (1..8)",
-                      "read the input sensors (0..23) and the outputs (1..8)"),
+    out.push_back({"sensors", "sensors ADDR [--watch [--fast] [--count N] [--seconds N]]",
+                   Tr("lê os sensores de entrada (0..23) e as saídas (1..8); --watch lê a cada 500 ms (50 com "
+                      "--fast) e escreve uma linha a cada mudança até Ctrl-C, N linhas ou N segundos",
+                      "read the input sensors (0..23) and the outputs (1..8); --watch reads every 500 ms (50 with "
+                      "--fast) and prints a line on every change until Ctrl-C, N lines or N seconds"),
                    runSensors});
     out.push_back({"turnstile", "turnstile ADDR [--reset FLAGS]",
                    Tr("relatório da catraca; FLAGS zeram 1 passagens sent. 1, 2 passagens sent. 2, 4 e 8 as não "

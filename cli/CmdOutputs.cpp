@@ -1,7 +1,8 @@
-// relay, and pwm get and set.
+// relay, outputs off, pulse, and pwm get and set.
 
 #include <iostream>
 
+#include "app/PainelDispositivos.h"
 #include "cli/Commands.h"
 #include "cli/Language.h"
 #include "cli/Output.h"
@@ -36,6 +37,51 @@ int runRelay(const GlobalOptions& opts, std::vector<std::string>& args)
     auto c = Connect(opts, addr);
     SynchroniseBefore(opts, *c, 5, 7);
     c->Acionar(device, on, time, 0, cycles);
+    return 0;
+}
+
+// The switch-everything-off of the tests window: outputs 1..8 off, then the
+// display messages cleared.
+int runOutputsOff(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    RejectUnknownOptions(args);
+    if (args.empty()) throw UsageError("usage: outputs off ADDR...");
+    return ForEachDevice(
+        opts, ParseDeviceAddresses(args),
+        [&](TConectorVTR1& c, const DeviceAddress& addr) {
+            DesligarSaidas(c);
+            std::cout << AddressText(addr) << ": "
+                      << Tr("saídas 1 a 8 desligadas e mensagens apagadas", "outputs 1 to 8 off and messages cleared")
+                      << "\n";
+        },
+        true);
+}
+
+// A pulse train on any output number: TIME1 hundredths in the start state,
+// TIME2 in the other, CYCLES times, then off.
+int runPulse(const GlobalOptions& opts, std::vector<std::string>& args)
+{
+    const auto time1 = TakeOption(args, "--time1");
+    const auto time2 = TakeOption(args, "--time2");
+    const auto cycles = TakeOption(args, "--cycles");
+    const bool startOff = TakeSwitch(args, "--start-off");
+    RejectUnknownOptions(args);
+    if (args.size() != 2) {
+        throw UsageError(
+            "usage: pulse ADDR DEVICE [--time1 HUNDREDTHS] [--time2 HUNDREDTHS] [--cycles N] [--start-off]");
+    }
+    const DeviceAddress addr = ParseDeviceAddress(args[0]);
+    Acionamento a;
+    a.dispositivo = static_cast<std::uint8_t>(ParseNumber(args[1], "output number", 0, 255));
+    a.ligar = !startOff;
+    a.tempo1 =
+        static_cast<std::uint16_t>(time1 ? ParseNumber(*time1, "time 1 (hundredths of a second)", 0, 65535) : 100);
+    a.tempo2 =
+        static_cast<std::uint16_t>(time2 ? ParseNumber(*time2, "time 2 (hundredths of a second)", 0, 65535) : 100);
+    a.ciclos = static_cast<std::uint16_t>(cycles ? ParseNumber(*cycles, "cycles", 0, 65535) : 1);
+    auto c = Connect(opts, addr);
+    SynchroniseBefore(opts, *c, 5, 7);
+    Enviar(*c, a);
     return 0;
 }
 
@@ -82,6 +128,16 @@ void RegisterOutputCommands(std::vector<CommandInfo>& out)
                    Tr("liga ou desliga uma saída (1..16), ou dá a ela um pulso de HUNDREDTHS centésimos de segundo",
                       "switch an output (1..16) on or off, or give it one pulse of HUNDREDTHS of a second"),
                    runRelay});
+    out.push_back({"outputs off", "outputs off ADDR...",
+                   Tr("desliga as saídas 1 a 8 e apaga as mensagens do display",
+                      "switch outputs 1 to 8 off and clear the display messages"),
+                   runOutputsOff});
+    out.push_back({"pulse", "pulse ADDR DEVICE [--time1 H] [--time2 H] [--cycles N] [--start-off]",
+                   Tr("trem de pulsos numa saída: H centésimos ligada (padrão 100), H desligada (100), N ciclos (1); "
+                      "--start-off começa desligada",
+                      "pulse train on an output: on for H hundredths (default 100), off for H (100), N cycles (1); "
+                      "--start-off starts off"),
+                   runPulse});
     out.push_back({"pwm get", "pwm get ADDR CHANNEL",
                    Tr("lê um canal PWM (0 solenoide 1, 1 solenoide 2, 2 dispositivo 7, 3 dispositivo 8)",
                       "read a PWM channel (0 solenoid 1, 1 solenoid 2, 2 device 7, 3 device 8)"),

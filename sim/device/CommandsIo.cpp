@@ -38,14 +38,22 @@ std::uint16_t acionar(CommandCall& call)
     if (device < 1 || device > NUM_SAIDAS || start > 1) return STATUS_ERRO_PARAMETRO;
     p.startOn = start == 1;
     p.startMs = call.device.nowMs();
-    call.device.state().outputs.drive(device, p);
+    DeviceState& s = call.device.state();
+    // A rotation is judged against the release that was in force when it began.
+    settleTurnstile(s, p.startMs);
+    s.outputs.drive(device, p);
+    const bool release = device == SAIDA_CATRACA_SENTIDO1 || device == SAIDA_CATRACA_SENTIDO2;
+    if (release && p.startOn && call.device.profile().turnstileAuto && !s.turnstile.rotation) {
+        startRotation(s, device == SAIDA_CATRACA_SENTIDO2, p.startMs + ESPERA_ROTACAO_AUTOMATICA_MS, ROTACAO_PADRAO_MS);
+    }
     return STATUS_OK;
 }
 
 std::uint16_t lerSensores(CommandCall& call)
 {
     const std::int64_t now = call.device.nowMs();
-    const DeviceState& s = call.device.state();
+    DeviceState& s = call.device.state();
+    settleTurnstile(s, now);
     call.payload.EscreverU32(inputWord(call.device.profile(), s, now));
     call.payload.EscreverU32(s.outputs.word(now));
     return STATUS_OK;
@@ -60,6 +68,7 @@ std::uint16_t lerRelatorioCatraca(CommandCall& call)
     DeviceState& s = call.device.state();
     TurnstileState& t = s.turnstile;
     const std::int64_t now = call.device.nowMs();
+    settleTurnstile(s, now);
     t.firstWord = first;
     call.payload.EscreverU16(first);
     call.payload.EscreverU16(turnstileStatus(s, now));

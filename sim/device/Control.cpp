@@ -24,7 +24,7 @@ std::string helpLine()
            "delay DEV|all MS | refuse DEV|all CODE [N]|clear | mode DEV|all app|boot | restart DEV|all | "
            "set DEV|all key=value... | "
            "turnstile DEV|all pass1|pass2|unauth1|unauth2 [N] | image DEV|all [N] | image DEV save PATH | " +
-           std::string(firmwareHelp()) + " | " + std::string(soundHelp()) +
+           std::string(firmwareHelp()) + " | " + std::string(soundHelp()) + " | " + std::string(inputsHelp()) +
            " | quit  (DEV = A.B.C.D or A.B.C.D:PORT)";
 }
 
@@ -50,6 +50,7 @@ ControlReply ControlInterpreter::execute(std::string_view line)
         if (cmd == "help") return {helpLine()};
         if (std::optional<ControlReply> reply = executeFirmware(m_fleet, w)) return *reply;
         if (std::optional<ControlReply> reply = executeSound(m_fleet, w)) return *reply;
+        if (std::optional<ControlReply> reply = executeInputs(m_fleet, w)) return *reply;
         if (cmd == "quit") return {"ok bye", true};
         if (cmd == "list") {
             std::string out = "ok " + std::to_string(m_fleet.size());

@@ -338,6 +338,8 @@ std::string describeSection(SimDevice& d, std::string_view section)
         {"firmware", [](SimDevice& x) { return firmware(x); }},
         {"files", [](SimDevice& x) { return files(x); }},
     };
+    // A rotation that has ended counts before anything is shown.
+    settleTurnstile(d.state(), d.nowMs());
     for (const auto& [name, describe] : kSections) {
         if (name == section) return describe(d);
     }

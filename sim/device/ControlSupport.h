@@ -45,4 +45,9 @@ std::string_view firmwareHelp();
 std::optional<ControlReply> executeSound(Fleet& fleet, const Words& w);
 std::string_view soundHelp();
 
+// The input commands (ControlInputs.cpp): sensors changing over time and
+// turnstile rotations; nothing when the command is not one of them.
+std::optional<ControlReply> executeInputs(Fleet& fleet, const Words& w);
+std::string_view inputsHelp();
+
 }  // namespace zeda::sim::control

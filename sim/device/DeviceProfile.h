@@ -122,6 +122,8 @@ struct DeviceProfile {
     std::array<std::optional<std::uint16_t>, NUM_STATUS> status{};
     // Input lines held high by the bench, bit n = sensor n (outputs add to them, see DeviceState).
     std::uint32_t inputs = 0;
+    // Someone walks through the turnstile whenever it is released in a direction.
+    bool turnstileAuto = false;
     // Programmed PINs by kind 0..3.
     std::array<std::string, NUM_PINS> pins{};
     // Stored (permanent) values of named options, by the option's own name;

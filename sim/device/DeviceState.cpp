@@ -82,20 +82,80 @@ void registerPassage(DeviceState& state, bool direction2, bool authorised)
     t.lastDirection2 = direction2;
 }
 
+void startRotation(DeviceState& state, bool direction2, std::int64_t startMs, std::int64_t durationMs)
+{
+    settleTurnstile(state, startMs);
+    state.turnstile.rotation = Rotation{direction2, startMs, durationMs < 3 ? 3 : durationMs};
+}
+
+void settleTurnstile(DeviceState& state, std::int64_t nowMs)
+{
+    auto& r = state.turnstile.rotation;
+    if (!r || nowMs < r->startMs + r->durationMs) return;
+    const int saida = r->direction2 ? SAIDA_CATRACA_SENTIDO2 : SAIDA_CATRACA_SENTIDO1;
+    const bool authorised = state.outputs.isOn(saida, r->startMs);
+    registerPassage(state, r->direction2, authorised);
+    if (authorised) {
+        OutputProgram off;
+        off.startMs = r->startMs + r->durationMs;
+        state.outputs.drive(saida, off);
+    }
+    r.reset();
+}
+
 std::uint8_t turnstileSensors(const DeviceState& state, std::uint32_t inputs)
 {
     std::uint8_t s = 0;
     if (inputs & (1u << 8)) s |= 0x01;
     if (inputs & (1u << 9)) s |= 0x02;
-    if (state.turnstile.lastDirection2) s |= 0x04;
+    const auto& r = state.turnstile.rotation;
+    if (r ? r->direction2 : state.turnstile.lastDirection2) s |= 0x04;
     return s;
 }
+
+namespace {
+
+constexpr int SENSOR_GIRO_ENTRADA = 8;
+constexpr int SENSOR_GIRO_SAIDA = 9;
+
+// Inputs 8 and 9 while the arm goes round: the first sensor of the direction
+// for the first two thirds, the second for the last two.
+std::uint32_t rotationInputs(const TurnstileState& t, std::int64_t nowMs)
+{
+    if (!t.rotation) return 0;
+    const Rotation& r = *t.rotation;
+    const std::int64_t elapsed = nowMs - r.startMs;
+    if (elapsed < 0 || elapsed >= r.durationMs) return 0;
+    const std::int64_t third = elapsed * 3 / r.durationMs;
+    const int first = r.direction2 ? SENSOR_GIRO_SAIDA : SENSOR_GIRO_ENTRADA;
+    const int second = r.direction2 ? SENSOR_GIRO_ENTRADA : SENSOR_GIRO_SAIDA;
+    std::uint32_t w = 0;
+    if (third <= 1) w |= 1u << first;
+    if (third >= 1) w |= 1u << second;
+    return w;
+}
+
+std::uint32_t blinkInputs(const DeviceState& state, std::int64_t nowMs)
+{
+    std::uint32_t w = 0;
+    for (const auto& [line, b] : state.blinks) {
+        if (b.periodMs <= 0 || nowMs < b.startMs) continue;
+        std::int64_t done = (nowMs - b.startMs) / b.periodMs;
+        if (b.toggles > 0 && done > b.toggles) done = b.toggles;
+        if (done % 2 == 1) w |= 1u << line;
+    }
+    return w;
+}
+
+}  // namespace
 
 std::uint32_t inputWord(const DeviceProfile& profile, const DeviceState& state, std::int64_t nowMs)
 {
     // The test bench wires each output back to the input below it, so a test
-    // can see a relay it drove; sensors 0..23 only.
-    return (profile.inputs | (state.outputs.word(nowMs) >> 1)) & 0x00FFFFFFu;
+    // can see a relay it drove; sensors 0..23 only. A blinking line toggles
+    // the bench's level.
+    const std::uint32_t bench = profile.inputs ^ blinkInputs(state, nowMs);
+    return (bench | (state.outputs.word(nowMs) >> 1) | rotationInputs(state.turnstile, nowMs)) & 0x00FFFFFFu;
 }
 
 }  // namespace zeda::sim

@@ -81,6 +81,28 @@ struct PwmChannel {
     bool operator==(const PwmChannel&) const = default;
 };
 
+// Someone pushing the turnstile's arm round: the rotation sensors (inputs 8
+// and 9) go on one after the other over durationMs, in the order of the
+// direction, and the passage counts when the arm has gone round.
+struct Rotation {
+    bool direction2 = false;
+    std::int64_t startMs = 0;
+    std::int64_t durationMs = 0;
+};
+
+// Rotation length and the wait before someone walks through a turnstile
+// released while the device turns by itself.
+inline constexpr std::int64_t ROTACAO_PADRAO_MS = 600;
+inline constexpr std::int64_t ESPERA_ROTACAO_AUTOMATICA_MS = 200;
+
+// An input line of the bench toggling every periodMs, `toggles` times (0:
+// until stopped), from startMs on.
+struct SensorBlink {
+    std::int64_t periodMs = 0;
+    std::int64_t toggles = 0;
+    std::int64_t startMs = 0;
+};
+
 struct TurnstileState {
     std::uint16_t firstWord = 1;
     std::uint16_t statusBits = 0;  // registered, unauthorised and failure bits (2..8)
@@ -89,6 +111,7 @@ struct TurnstileState {
     std::uint32_t unauthorised1 = 0;
     std::uint32_t unauthorised2 = 0;
     bool lastDirection2 = false;
+    std::optional<Rotation> rotation;
 };
 
 struct SerialCommand {
@@ -126,6 +149,7 @@ struct DeviceState {
     std::uint64_t readerRedetections = 0;
     std::uint64_t displayResets = 0;
     std::uint64_t calibrations = 0;
+    std::map<int, SensorBlink> blinks;  // by input line
 };
 
 // Serial commands kept for inspection.
@@ -143,6 +167,12 @@ std::uint16_t turnstileStatus(const DeviceState& state, std::int64_t nowMs);
 // Someone went through the turnstile: counts the passage and sets its
 // "registered" (or "registered unauthorised") status bit.
 void registerPassage(DeviceState& state, bool direction2, bool authorised);
+// Starts someone going round in a direction (any rotation in progress is
+// settled first).
+void startRotation(DeviceState& state, bool direction2, std::int64_t startMs, std::int64_t durationMs);
+// Counts a rotation that has ended: authorised when its direction was
+// released when it began, and then the release ends, as the arm locks again.
+void settleTurnstile(DeviceState& state, std::int64_t nowMs);
 // Sensors byte of the turnstile report: sensors 8 and 9 and the last direction.
 std::uint8_t turnstileSensors(const DeviceState& state, std::uint32_t inputs);
 // The input word the device reads: the bench's lines, plus output n wired back to input n - 1.

@@ -1,6 +1,8 @@
 // The sections of the hardware tests window and the tab each goes to, in the
 // order they are stacked. Add a section here with one line.
 
+#include "ui/tests/TSecaoCatraca.h"
+#include "ui/tests/TSecaoDispositivos.h"
 #include "ui/tests/TSecaoTestes.h"
 #include "ui/tests/TSecaoChave.h"
 #include "ui/tests/TSecaoManutencao.h"
@@ -19,6 +21,8 @@ std::vector<SecaoCriada> CriarSecoesTestes(TContextoTestes& contexto)
     secoes.push_back({PaginaTestes::Imagem, new TSecaoTecladoRemoto(contexto)});
     secoes.push_back({PaginaTestes::Etc, new TSecaoPin(contexto)});
     secoes.push_back({PaginaTestes::Etc, new TSecaoManutencao(contexto)});
+    secoes.push_back({PaginaTestes::Dispositivos, new TSecaoDispositivos(contexto)});
+    secoes.push_back({PaginaTestes::Interno, new TSecaoCatraca(contexto)});
     return secoes;
 }
 

@@ -895,6 +895,45 @@
     </message>
 </context>
 <context>
+    <name>zeda::TFrameLigaDesliga</name>
+    <message>
+        <source>Led verde</source>
+        <translation>Green LED</translation>
+    </message>
+    <message>
+        <source>Led vermelho</source>
+        <translation>Red LED</translation>
+    </message>
+    <message>
+        <source>Backlight</source>
+        <translation>Backlight</translation>
+    </message>
+    <message>
+        <source>Buzzer</source>
+        <translation>Buzzer</translation>
+    </message>
+    <message>
+        <source>Acionamento1</source>
+        <translation>Output1</translation>
+    </message>
+    <message>
+        <source>Acionamento2</source>
+        <translation>Output2</translation>
+    </message>
+    <message>
+        <source>Acionamento3</source>
+        <translation>Output3</translation>
+    </message>
+    <message>
+        <source>Acionamento4</source>
+        <translation>Output4</translation>
+    </message>
+    <message>
+        <source>tempo:</source>
+        <translation>time:</translation>
+    </message>
+</context>
+<context>
     <name>zeda::TListaEquipamentos</name>
     <message>
         <source>Nº Série</source>
@@ -981,6 +1020,125 @@
     </message>
 </context>
 <context>
+    <name>zeda::TSecaoCatraca</name>
+    <message>
+        <source>Relatório catraca</source>
+        <translation>Turnstile report</translation>
+    </message>
+    <message>
+        <source>Passagens Sentido 1:</source>
+        <translation>Passages direction 1:</translation>
+    </message>
+    <message>
+        <source>Passagens Sentido 2:</source>
+        <translation>Passages direction 2:</translation>
+    </message>
+    <message>
+        <source>P.S.1 não autorizadas:</source>
+        <translation>Unauthorised P.D.1:</translation>
+    </message>
+    <message>
+        <source>P.S.2 não autorizadas:</source>
+        <translation>Unauthorised P.D.2:</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>Zerar</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Status catraca</source>
+        <translation>Turnstile status</translation>
+    </message>
+    <message>
+        <source>Sentido 1</source>
+        <translation>Direction 1</translation>
+    </message>
+    <message>
+        <source>Sentido 2</source>
+        <translation>Direction 2</translation>
+    </message>
+    <message>
+        <source>Permitida:</source>
+        <translation>Permitted:</translation>
+    </message>
+    <message>
+        <source>Registrada:</source>
+        <translation>Registered:</translation>
+    </message>
+    <message>
+        <source>Reg.não autoriz.:</source>
+        <translation>Reg. unauthorised:</translation>
+    </message>
+    <message>
+        <source>Falha mecânica:</source>
+        <translation>Mechanical failure:</translation>
+    </message>
+    <message>
+        <source>Falha sensor</source>
+        <translation>Sensor failure</translation>
+    </message>
+    <message>
+        <source>Sensores</source>
+        <translation>Sensors</translation>
+    </message>
+    <message>
+        <source>Sentido</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>(?)</source>
+        <translation>(?)</translation>
+    </message>
+    <message>
+        <source>(girando)</source>
+        <translation>(turning)</translation>
+    </message>
+    <message>
+        <source>(repouso)</source>
+        <translation>(at rest)</translation>
+    </message>
+    <message>
+        <source>Ler relatório</source>
+        <translation>Read report</translation>
+    </message>
+    <message>
+        <source>Atualizar continuamente</source>
+        <translation>Refresh continuously</translation>
+    </message>
+    <message>
+        <source>Acionar catraca para teste</source>
+        <translation>Drive the turnstile for a test</translation>
+    </message>
+    <message>
+        <source>por:</source>
+        <translation>for:</translation>
+    </message>
+    <message>
+        <source>Aciona no Sentido 1 (dispositivo 5)</source>
+        <translation>Drives direction 1 (device 5)</translation>
+    </message>
+    <message>
+        <source>Aciona no Sentido 2 (dispositivo 6)</source>
+        <translation>Drives direction 2 (device 6)</translation>
+    </message>
+    <message>
+        <source>Ambos</source>
+        <translation>Both</translation>
+    </message>
+    <message>
+        <source>ERRO: </source>
+        <translation>ERROR: </translation>
+    </message>
+    <message>
+        <source>Status catraca = $</source>
+        <translation>Turnstile status = $</translation>
+    </message>
+</context>
+<context>
     <name>zeda::TSecaoChave</name>
     <message>
         <source>Chave criptografia</source>
@@ -1029,6 +1187,121 @@
 (chave diferente)</source>
         <translation>PROTECTED
 (different key)</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TSecaoDispositivos</name>
+    <message>
+        <source>Led verde</source>
+        <translation>Green LED</translation>
+    </message>
+    <message>
+        <source>Led vermelho</source>
+        <translation>Red LED</translation>
+    </message>
+    <message>
+        <source>Backlight</source>
+        <translation>Backlight</translation>
+    </message>
+    <message>
+        <source>Buzzer</source>
+        <translation>Buzzer</translation>
+    </message>
+    <message>
+        <source>A%1-Acionamento %2</source>
+        <translation>A%1-Output %2</translation>
+    </message>
+    <message>
+        <source>Sensor 8 (catraca entrada)</source>
+        <translation>Sensor 8 (turnstile entry)</translation>
+    </message>
+    <message>
+        <source>Sensor 9 (catraca saída)</source>
+        <translation>Sensor 9 (turnstile exit)</translation>
+    </message>
+    <message>
+        <source>Sensor 12 (GIO IN1)</source>
+        <translation>Sensor 12 (GIO IN1)</translation>
+    </message>
+    <message>
+        <source>Sensor 13 (GIO IN2)</source>
+        <translation>Sensor 13 (GIO IN2)</translation>
+    </message>
+    <message>
+        <source>Sensor 14 (GIO IN3)</source>
+        <translation>Sensor 14 (GIO IN3)</translation>
+    </message>
+    <message>
+        <source>Sensor 15 (GIO IN4)</source>
+        <translation>Sensor 15 (GIO IN4)</translation>
+    </message>
+    <message>
+        <source>Sensor %1</source>
+        <translation>Sensor %1</translation>
+    </message>
+    <message>
+        <source>Sensores</source>
+        <translation>Sensors</translation>
+    </message>
+    <message>
+        <source>Ler</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Atualizar automaticamente</source>
+        <translation>Refresh automatically</translation>
+    </message>
+    <message>
+        <source>mais rapidamente</source>
+        <translation>faster</translation>
+    </message>
+    <message>
+        <source>Dispositivos</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>tempos em centésimos de seg.</source>
+        <translation>times in hundredths of a second</translation>
+    </message>
+    <message>
+        <source>Desligar todos</source>
+        <translation>Switch all off</translation>
+    </message>
+    <message>
+        <source>Catraca...</source>
+        <translation>Turnstile...</translation>
+    </message>
+    <message>
+        <source>Acionamento / Trem de pulso</source>
+        <translation>Output / Pulse train</translation>
+    </message>
+    <message>
+        <source>Tempo 1:</source>
+        <translation>Time 1:</translation>
+    </message>
+    <message>
+        <source>Tempo 2:</source>
+        <translation>Time 2:</translation>
+    </message>
+    <message>
+        <source>Ciclos:</source>
+        <translation>Cycles:</translation>
+    </message>
+    <message>
+        <source>Dispositivo:</source>
+        <translation>Device:</translation>
+    </message>
+    <message>
+        <source>Inicia ligado</source>
+        <translation>Starts on</translation>
+    </message>
+    <message>
+        <source>Acionar</source>
+        <translation>Drive</translation>
+    </message>
+    <message>
+        <source>ERRO: </source>
+        <translation>ERROR: </translation>
     </message>
 </context>
 <context>

@@ -402,6 +402,43 @@ void paginasMensagens(const OpcoesZEDA& base)
     setMessageHook({});
 }
 
+// The devices page and the turnstile report of the tests window on the
+// VT-R3: outputs driven from the page (each lights the input below it on the
+// bench), the sensors read, and the report with direction 1 released.
+void dispositivos(const OpcoesZEDA& base)
+{
+    setMessageHook([](const QString&) {});
+    auto desenhar = [&](const char* pagina, const char* catraca) {
+        TFormTestes janela(base.ArquivoConfig);
+        janela.DefinirConhecidos({{"1:2345:6789:7", "127.0.0.2", 5600, false, {}}});
+        janela.MontarSelecao();
+        janela.DefinirDispositivo(QStringLiteral("1:2345:6789:7"), QStringLiteral("127.0.0.2:5600"));
+        janela.resize(900, 640);
+        janela.show();
+        janela.AtivarComunicacao();
+        janela.Paginas()->setCurrentWidget(janela.Pagina(PaginaTestes::Dispositivos));
+        for (const char* frame : {"frmLigaDesliga1", "frmLigaDesliga6"}) {
+            auto* f = controle<QWidget>(janela, frame);
+            controle<QCheckBox>(*f, "chkTempo")->click();
+            controle<QCheckBox>(*f, "chkTitulo")->click();
+        }
+        controle<QPushButton>(janela, "btnLerSensores")->click();
+        gravar(janela, pagina);
+        controle<QPushButton>(janela, "btnDesligarTodos")->click();
+        controle<QPushButton>(janela, "btnSentido1")->click();
+        controle<QPushButton>(janela, "btnLerRelatorio")->click();
+        gravarModal(catraca, [&] { controle<QPushButton>(janela, "btnCatraca")->click(); });
+        controle<QPushButton>(janela, "btnSentido1")->click();
+    };
+    desenhar("50-testes-dispositivos", "52-testes-catraca");
+    OpcoesZEDA ingles = base;
+    ingles.Localidade = QStringLiteral("en_US");
+    auto principal = abrirPrincipal(ingles);
+    desenhar("51-testes-dispositivos-ingles", "53-testes-catraca-ingles");
+    principal.reset();
+    setMessageHook({});
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -439,6 +476,7 @@ int main(int argc, char** argv)
     configuracoes();
     testes(opcoes);
     paginasMensagens(opcoes);
+    dispositivos(opcoes);
     QFile::remove(QString::fromStdString(opcoes.ArquivoConfig));
     return g_falhas == 0 ? 0 : 1;
 }
