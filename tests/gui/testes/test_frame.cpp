@@ -12,6 +12,7 @@
 #include "ui/main/TFormConfirmacao.h"
 #include "ui/main/TFormZEDAPrincipal.h"
 #include "ui/main/TListaEquipamentos.h"
+#include "ui/main/TMonitoramento.h"
 #include "ui/tests/RotinasTestes.h"
 
 #include <QCheckBox>
@@ -463,6 +464,26 @@ TEST_F(AberturaPrincipal, DoubleClickOpensAModalWindowOnTheRowAndReloadsAfter)
     EXPECT_GT(m_principal->recargas(), recargas);
     EXPECT_TRUE(janelasAbertas().empty());
     EXPECT_TRUE(m_mensagens.texts().isEmpty()) << m_mensagens.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(AberturaPrincipal, ModalWindowHoldsMonitoringUntilItCloses)
+{
+    abrirPrincipal();
+    selecionar("PAXEL");
+    m_principal->alternarMonitoramento();
+    ASSERT_TRUE(m_principal->monitorando());
+    auto* monitor = m_principal->findChild<TMonitoramento*>();
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_TRUE(monitor->temporizador().isActive());
+    bool envelhecendoDurante = true;
+    onNextModal([&](QWidget& dialogo) {
+        envelhecendoDurante = monitor->temporizador().isActive();
+        dialogo.close();
+    });
+    QTest::mouseClick(control<QToolButton>(*m_principal, "btnTestes"), Qt::LeftButton);
+    EXPECT_FALSE(envelhecendoDurante);
+    EXPECT_TRUE(m_principal->monitorando());
+    EXPECT_TRUE(monitor->temporizador().isActive());
 }
 
 TEST_F(AberturaPrincipal, MultiWindowOpensSeveralWhileTheListKeepsWorking)
