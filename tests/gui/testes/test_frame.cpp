@@ -520,7 +520,11 @@ TEST_F(AberturaPrincipal, MultiWindowOpensSeveralWhileTheListKeepsWorking)
     QTest::mouseClick(control<QPushButton>(*abertas[1], "btnLerVersao"), Qt::LeftButton);
     EXPECT_TRUE(nenhuma.perguntas.isEmpty());
     EXPECT_FALSE(control<QLineEdit>(*abertas[1], "edtVersao")->text().isEmpty());
-    abertas[1]->close();
+    // Escape ends it as closing does.
+    QPointer<TFormTestes> segunda = abertas[1];
+    QTest::keyClick(segunda.data(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return segunda.isNull(); }, 2000));
+    EXPECT_TRUE(janelasAbertas().empty());
     EXPECT_TRUE(m_mensagens.texts().isEmpty()) << m_mensagens.texts().join(QLatin1Char('\n')).toStdString();
 }
 
