@@ -341,6 +341,13 @@ void TFormTestes::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+void TFormTestes::reject()
+{
+    fechar();
+    QDialog::reject();
+    if (testAttribute(Qt::WA_DeleteOnClose)) deleteLater();
+}
+
 void TFormTestes::fechar()
 {
     if (m_fechada) return;

@@ -102,6 +102,10 @@ public:
     QTabWidget* Paginas() override { return m_pctGeral; }
     void BloquearTrocaPagina(bool bloquear) override;
 
+public slots:
+    // Escape ends the window as closing it does (a non-modal one frees itself).
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -12,6 +12,7 @@
 #include "protocol/TConectorVTR1.h"
 #include "ui/common/Mensagens.h"
 #include "ui/common/TNotificador.h"
+#include "ui/common/TextosSistema.h"
 #include "ui/tests/RotinasTestes.h"
 
 #include <QCheckBox>
@@ -225,7 +226,7 @@ void TFormTestes::AtivarComunicacao()
             m_estado.ativo = false;
             desmarcarComunicacao();
         }
-        showMessage(this, tr("Erro: ") + QString::fromUtf8(e.what()));
+        showMessage(this, tr("Erro: ") + TraduzirSistema(e.what()));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ui/main/TFormConfirmacao.h"
 #include "ui/main/TFormZEDAPrincipal.h"
 #include "ui/main/TListaEquipamentos.h"
+#include "ui/main/TMonitoramento.h"
 #include "ui/tests/RotinasTestes.h"
 
 #include <QCheckBox>
@@ -465,6 +466,26 @@ TEST_F(AberturaPrincipal, DoubleClickOpensAModalWindowOnTheRowAndReloadsAfter)
     EXPECT_TRUE(m_mensagens.texts().isEmpty()) << m_mensagens.texts().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(AberturaPrincipal, ModalWindowHoldsMonitoringUntilItCloses)
+{
+    abrirPrincipal();
+    selecionar("PAXEL");
+    m_principal->alternarMonitoramento();
+    ASSERT_TRUE(m_principal->monitorando());
+    auto* monitor = m_principal->findChild<TMonitoramento*>();
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_TRUE(monitor->temporizador().isActive());
+    bool envelhecendoDurante = true;
+    onNextModal([&](QWidget& dialogo) {
+        envelhecendoDurante = monitor->temporizador().isActive();
+        dialogo.close();
+    });
+    QTest::mouseClick(control<QToolButton>(*m_principal, "btnTestes"), Qt::LeftButton);
+    EXPECT_FALSE(envelhecendoDurante);
+    EXPECT_TRUE(m_principal->monitorando());
+    EXPECT_TRUE(monitor->temporizador().isActive());
+}
+
 TEST_F(AberturaPrincipal, MultiWindowOpensSeveralWhileTheListKeepsWorking)
 {
     abrirPrincipal();
@@ -499,7 +520,11 @@ TEST_F(AberturaPrincipal, MultiWindowOpensSeveralWhileTheListKeepsWorking)
     QTest::mouseClick(control<QPushButton>(*abertas[1], "btnLerVersao"), Qt::LeftButton);
     EXPECT_TRUE(nenhuma.perguntas.isEmpty());
     EXPECT_FALSE(control<QLineEdit>(*abertas[1], "edtVersao")->text().isEmpty());
-    abertas[1]->close();
+    // Escape ends it as closing does.
+    QPointer<TFormTestes> segunda = abertas[1];
+    QTest::keyClick(segunda.data(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return segunda.isNull(); }, 2000));
+    EXPECT_TRUE(janelasAbertas().empty());
     EXPECT_TRUE(m_mensagens.texts().isEmpty()) << m_mensagens.texts().join(QLatin1Char('\n')).toStdString();
 }
 
