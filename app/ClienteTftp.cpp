@@ -192,6 +192,13 @@ void ClienteTftp::run(Transfer& transfer, const std::string& nomeRemoto, Limits 
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(e, CURLOPT_TFTP_BLKSIZE, kBlockSize);
+    // No options in the request, so the device answers with ACK 0 and never
+    // with an option acknowledgement: libcurl takes a repeated OACK (the
+    // device resending it after a lost first block) for the start of the
+    // transfer and sends the file's next 512 bytes as block 1 again, which
+    // drops a block from the image. A repeated ACK 0 only resends block 1.
+    // The blocks are 512 bytes, TFTP's own size, either way.
+    curl_easy_setopt(e, CURLOPT_TFTP_NO_OPTIONS, 1L);
     // Without a time-out a silent peer stalls libcurl for minutes.
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
     // libcurl sizes the resending of the request from the time left at the
@@ -209,7 +216,7 @@ void ClienteTftp::run(Transfer& transfer, const std::string& nomeRemoto, Limits 
         curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(e, CURLOPT_READFUNCTION, &Transfer::read);
         curl_easy_setopt(e, CURLOPT_READDATA, &transfer);
-        // Sent as the "tsize" option; unknown would go out as 0.
+        // Progress of the upload is counted against this size.
         curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, transfer.sourceSize);
     } else {
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write);

@@ -1,7 +1,6 @@
 #pragma once
 
-// A TFTP client (RFC 1350 with the block-size option of RFC 2348, 512-byte
-// blocks) for the boot loaders that take their firmware by TFTP: writes a
+// A TFTP client (RFC 1350, 512-byte blocks, no options) for the boot loaders that take their firmware by TFTP: writes a
 // local file to the device, reads a remote file into memory, reports the bytes
 // transferred after each block and gives up on request or when the device
 // stops answering.

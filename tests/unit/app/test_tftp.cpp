@@ -32,8 +32,7 @@ struct Script {
     std::uint16_t errorCode = 0;
     std::string errorText;
     int errorAtBlock = 0;   // 0: refuse the request itself; k: refuse DATA block k
-    bool oack = false;      // answer a write request's options with an OACK
-    int dropBlock = -1;     // ignore the first arrival of this DATA block
+    int dropBlock = -1;     // ignore the first arrival of this DATA block, resending the last answer instead
     int muteFromBlock = 0;  // from this DATA block on, answer nothing
     Bytes content;          // served to read requests
 };
@@ -163,10 +162,13 @@ private:
         if (m_script.answer == Script::Answer::Silence) return;
         if (m_script.answer == Script::Answer::Error && m_script.errorAtBlock == 0) return sendError();
         if (request.opcode == 1) return sendBlock(1);
-        if (m_script.oack) {
+        // Options asked for are acknowledged with an OACK, as servers do.
+        if (!request.options.empty()) {
             static const std::uint8_t options[] = {'b', 'l', 'k', 's', 'i', 'z', 'e', 0, '5', '1', '2', 0};
+            m_firstAnswerIsOack = true;
             return send(6, 0x626C, options + 2, sizeof options - 2);  // opcode, then "blksize" starts at byte 2
         }
+        m_firstAnswerIsOack = false;
         send(4, 0);
     }
 
@@ -175,8 +177,13 @@ private:
         const std::uint16_t block = be16(p + 2);
         if (m_script.muteFromBlock > 0 && block >= m_script.muteFromBlock) return;
         if (block == m_script.dropBlock && !m_dropped) {
+            // As a server whose timer ran out waiting for the lost block.
             m_dropped = true;
-            return;
+            if (block == 1 && m_firstAnswerIsOack) {
+                static const std::uint8_t options[] = {'b', 'l', 'k', 's', 'i', 'z', 'e', 0, '5', '1', '2', 0};
+                return send(6, 0x626C, options + 2, sizeof options - 2);
+            }
+            return send(4, static_cast<std::uint16_t>(block - 1));
         }
         if (m_script.answer == Script::Answer::Error && block == m_script.errorAtBlock) return sendError();
         if (block == m_expected) {
@@ -221,6 +228,7 @@ private:
     sockaddr_in m_peer{};
     std::uint16_t m_expected = 1;
     bool m_dropped = false;
+    bool m_firstAnswerIsOack = false;
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
     std::vector<Request> m_requests;
@@ -284,8 +292,8 @@ TEST_F(TftpTest, UploadArrivesByteForByteWithProgressPerBlock)
     EXPECT_EQ(requests[0].opcode, 2);
     EXPECT_EQ(requests[0].name, path);  // the local path text travels as the remote name
     EXPECT_EQ(requests[0].mode, "octet");
-    EXPECT_EQ(requests[0].options.at("blksize"), "512");
-    EXPECT_EQ(requests[0].options.at("tsize"), std::to_string(content.size()));
+    // No options: the device answers with ACK 0, which may safely come twice.
+    EXPECT_TRUE(requests[0].options.empty());
 
     // One report per block, in order, ending with the whole file.
     ASSERT_EQ(progress.size(), content.size() / 512);
@@ -293,24 +301,26 @@ TEST_F(TftpTest, UploadArrivesByteForByteWithProgressPerBlock)
         EXPECT_EQ(progress[i], (i + 1) * 512) << i;
 }
 
-TEST_F(TftpTest, UploadSurvivesOptionAcknowledgementAndALostBlock)
+// A lost block makes the server repeat its last answer: for the first block
+// that is the answer to the request itself, which must not move the upload on.
+TEST_F(TftpTest, UploadSurvivesALostBlockAndTheRepeatedAnswer)
 {
     const Bytes content = randomBytes(3000);
     const std::string path = writeFile("fw.bin", content);
-    Script script;
-    script.oack = true;
-    script.dropBlock = 3;
-    TestServer server(script);
-    ClienteTftp client = clientFor(server);
-    // libcurl resends a block after a third of a short limit (here 2 s).
-    client.setTempoLimite(6s);
+    for (const int lost : {1, 3}) {
+        Script script;
+        script.dropBlock = lost;
+        TestServer server(script);
+        ClienteTftp client = clientFor(server);
+        client.setTempoLimite(6s);
 
-    client.Enviar(path, "C:\\fw\\a b;mode=netascii\\..\\fw.bin");
+        client.Enviar(path, "C:\\fw\\a b;mode=netascii\\..\\fw.bin");
 
-    EXPECT_TRUE(server.complete());
-    EXPECT_TRUE(server.received() == content);
-    EXPECT_EQ(server.requests().at(0).name, "C:\\fw\\a b;mode=netascii\\..\\fw.bin");
-    EXPECT_EQ(server.requests().at(0).mode, "octet");
+        EXPECT_TRUE(server.complete()) << lost;
+        EXPECT_TRUE(server.received() == content) << lost;
+        EXPECT_EQ(server.requests().at(0).name, "C:\\fw\\a b;mode=netascii\\..\\fw.bin");
+        EXPECT_EQ(server.requests().at(0).mode, "octet");
+    }
 }
 
 TEST_F(TftpTest, DeviceErrorTextReachesTheCaller)
