@@ -292,8 +292,8 @@ TEST_F(TftpTest, UploadArrivesByteForByteWithProgressPerBlock)
     EXPECT_EQ(requests[0].opcode, 2);
     EXPECT_EQ(requests[0].name, path);  // the local path text travels as the remote name
     EXPECT_EQ(requests[0].mode, "octet");
-    // No options: the device answers with ACK 0, which may safely come twice.
-    EXPECT_TRUE(requests[0].options.empty());
+    EXPECT_EQ(requests[0].options.at("blksize"), "512");
+    EXPECT_EQ(requests[0].options.at("tsize"), std::to_string(content.size()));
 
     // One report per block, in order, ending with the whole file.
     ASSERT_EQ(progress.size(), content.size() / 512);
