@@ -6,8 +6,10 @@ target_compile_options(zeda_options INTERFACE
 target_include_directories(zeda_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 
 if(ZEDA_SANITIZE)
+  # Line tables only (-g1): the reports' stacks keep their files and lines,
+  # and the build compiles and links markedly faster than with full -g.
   target_compile_options(zeda_options INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
   target_link_options(zeda_options INTERFACE -fsanitize=address,undefined)
   target_compile_definitions(zeda_options INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
