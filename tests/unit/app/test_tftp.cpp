@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zeda {
@@ -33,6 +34,7 @@ struct Script {
     std::string errorText;
     int errorAtBlock = 0;   // 0: refuse the request itself; k: refuse DATA block k
     int dropBlock = -1;     // ignore the first arrival of this DATA block, resending the last answer instead
+    bool strayAck = false;  // and acknowledge the lost block from another port, as a stray peer would
     int muteFromBlock = 0;  // from this DATA block on, answer nothing
     Bytes content;          // served to read requests
 };
@@ -179,6 +181,12 @@ private:
         if (block == m_script.dropBlock && !m_dropped) {
             // As a server whose timer ran out waiting for the lost block.
             m_dropped = true;
+            if (m_script.strayAck) {
+                const int stray = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+                const Bytes ack = {0, 4, static_cast<std::uint8_t>(block >> 8), static_cast<std::uint8_t>(block)};
+                ::sendto(stray, ack.data(), ack.size(), 0, reinterpret_cast<sockaddr*>(&m_peer), sizeof m_peer);
+                ::close(stray);
+            }
             if (block == 1 && m_firstAnswerIsOack) {
                 static const std::uint8_t options[] = {'b', 'l', 'k', 's', 'i', 'z', 'e', 0, '5', '1', '2', 0};
                 return send(6, 0x626C, options + 2, sizeof options - 2);
@@ -302,22 +310,24 @@ TEST_F(TftpTest, UploadArrivesByteForByteWithProgressPerBlock)
 }
 
 // A lost block makes the server repeat its last answer: for the first block
-// that is the answer to the request itself, which must not move the upload on.
+// that is the answer to the request itself, which must not move the upload on;
+// nor may an acknowledgement from another port than the transfer's.
 TEST_F(TftpTest, UploadSurvivesALostBlockAndTheRepeatedAnswer)
 {
     const Bytes content = randomBytes(3000);
     const std::string path = writeFile("fw.bin", content);
-    for (const int lost : {1, 3}) {
+    for (const auto& [lost, stray] : {std::pair{1, false}, std::pair{3, false}, std::pair{3, true}}) {
         Script script;
         script.dropBlock = lost;
+        script.strayAck = stray;
         TestServer server(script);
         ClienteTftp client = clientFor(server);
         client.setTempoLimite(6s);
 
         client.Enviar(path, "C:\\fw\\a b;mode=netascii\\..\\fw.bin");
 
-        EXPECT_TRUE(server.complete()) << lost;
-        EXPECT_TRUE(server.received() == content) << lost;
+        EXPECT_TRUE(server.complete()) << lost << stray;
+        EXPECT_TRUE(server.received() == content) << lost << stray;
         EXPECT_EQ(server.requests().at(0).name, "C:\\fw\\a b;mode=netascii\\..\\fw.bin");
         EXPECT_EQ(server.requests().at(0).mode, "octet");
     }
