@@ -1,10 +1,12 @@
 #pragma once
 
-// A TFTP client (RFC 1350 with the block-size option of RFC 2348, 512-byte
-// blocks) for the boot loaders that take their firmware by TFTP: writes a
-// local file to the device, reads a remote file into memory, reports the bytes
-// transferred after each block and gives up on request or when the device
-// stops answering.
+// A TFTP client (RFC 1350 with the options of RFC 2347: blksize of RFC 2348,
+// 512-byte blocks or fewer, and tsize of RFC 2349 on writes) for the boot
+// loaders that take their firmware by TFTP: writes a local file to the
+// device, reads a remote file into memory, reports the bytes transferred
+// after each block and gives up on request or when the device stops
+// answering. A lost packet is sent again after half a second; a repeated
+// answer is ignored, never taken for the next one.
 //
 // One thread at a time per object: the progress and cancel callbacks run on
 // the thread that called Enviar or Receber, during the call. Objects are
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -64,10 +67,8 @@ public:
     // How long the device may take to answer the request. Default 5 s.
     std::chrono::milliseconds TempoResposta() const { return m_tempoResposta; }
     void setTempoResposta(std::chrono::milliseconds tempo) { m_tempoResposta = tempo; }
-    // How long a running transfer may go without a new block. libcurl resends
-    // a lost block only after whole seconds derived from TempoLimite (5 s, or
-    // the limit / 50 above about 4 minutes, or a third of a limit under 15 s),
-    // so this should leave room for a few resends. Default 60 s.
+    // How long a running transfer may go without a new block; a lost packet
+    // is sent again every half second meanwhile. Default 60 s.
     std::chrono::milliseconds TempoSemProgresso() const { return m_tempoSemProgresso; }
     void setTempoSemProgresso(std::chrono::milliseconds tempo) { m_tempoSemProgresso = tempo; }
     // The longest a whole write may take. Default 10 minutes.
@@ -96,7 +97,7 @@ private:
         std::chrono::milliseconds stall;   // between blocks
     };
 
-    void run(Transfer& transfer, const std::string& nomeRemoto, Limits limits);
+    std::unique_ptr<Transfer> open(const std::string& nomeRemoto, Limits limits) const;
 
     std::string m_host;
     std::uint16_t m_porta = PORTA_PADRAO;

@@ -32,7 +32,7 @@ endif()
 # options and commands, zeda-devsim's its options, from the programs' help
 # texts). A sanitizer build, which is never installed, does not run its
 # programs to make them.
-if(NOT ZEDA_SANITIZE)
+if(NOT ZEDA_SANITIZE AND NOT ZEDA_TSAN AND NOT ZEDA_LIBFUZZER)
   find_program(ZEDA_GZIP gzip REQUIRED)
   set(zeda_man_pages)
   foreach(page zeda zeda-cli zeda-devsim)

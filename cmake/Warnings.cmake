@@ -6,10 +6,31 @@ target_compile_options(zeda_options INTERFACE
 target_include_directories(zeda_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 
 if(ZEDA_SANITIZE)
+  # Line tables only (-g1): the reports' stacks keep their files and lines,
+  # and the build compiles and links markedly faster than with full -g.
   target_compile_options(zeda_options INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
   target_link_options(zeda_options INTERFACE -fsanitize=address,undefined)
   target_compile_definitions(zeda_options INTERFACE _GLIBCXX_ASSERTIONS)
+endif()
+# The core under ThreadSanitizer (no windows: Qt is not instrumented). Line
+# tables only: enough for the reports' stacks, and much less to compile.
+option(ZEDA_TSAN "Build with ThreadSanitizer" OFF)
+if(ZEDA_TSAN)
+  target_compile_options(zeda_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer -g1)
+  target_link_options(zeda_options INTERFACE -fsanitize=thread)
+endif()
+
+# A fuzz build instruments every library for coverage, so libFuzzer sees
+# the paths taken inside the code under test, not only in the target file;
+# the targets alone link the fuzzer's main (fuzz/CMakeLists.txt).
+option(ZEDA_LIBFUZZER "Build fuzz targets with libFuzzer (clang), every library instrumented" OFF)
+if(ZEDA_LIBFUZZER)
+  target_compile_options(zeda_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+    # The gcc builds hold the warnings; clang's own extra ones must not stop a fuzzing run.
+    -Wno-error)
+  target_link_options(zeda_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   target_compile_definitions(zeda_options INTERFACE _GLIBCXX_ASSERTIONS)

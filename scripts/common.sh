@@ -14,6 +14,9 @@ PACKAGES=(
   dpkg-dev desktop-file-utils man-db
 )
 
+# Only scripts/fuzz needs these.
+FUZZ_PACKAGES=(clang)
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }

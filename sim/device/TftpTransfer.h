@@ -57,7 +57,10 @@ public:
 struct TftpTiming {
     int retransmitMs = 1000;  // the last packet is sent again after this long without an answer
     int maxRetransmits = 5;   // then the transfer is given up
-    int dallyMs = 3000;       // after the last acknowledgement of a write, to answer a repeated last block
+    // After the last acknowledgement of a write, to answer a repeated last
+    // block: long enough for a client that resends every one or two seconds
+    // to lose that acknowledgement three times over.
+    int dallyMs = 8000;
 };
 
 // Packet forms (network byte order).

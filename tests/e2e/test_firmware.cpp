@@ -103,10 +103,6 @@ class FirmwarePathTest : public FirmwareTest, public ::testing::WithParamInterfa
 TEST_P(FirmwarePathTest, TheDeviceGetsTheImageAndKeepsItsSettings)
 {
     const PathCase& c = GetParam();
-    if (std::string_view(c.name) == "TftpVtR3WithLoss")
-        GTEST_SKIP() << "known fault: under input loss about one TFTP write in ten ends a block early or stalls "
-                        "on a lost final acknowledgement; skipped until the client and the simulator's end of "
-                        "transfer are fixed";
     const std::string serial = "7:1:0:1";
     SimulatedFleet fleet({Format("ip=%s serial=%s model=%s version=1.00.31 %s %s drop=%d",
                                  {kDevice, serial, c.model, c.configs, kServer, c.drop})},

@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zeda {
@@ -32,8 +33,8 @@ struct Script {
     std::uint16_t errorCode = 0;
     std::string errorText;
     int errorAtBlock = 0;   // 0: refuse the request itself; k: refuse DATA block k
-    bool oack = false;      // answer a write request's options with an OACK
-    int dropBlock = -1;     // ignore the first arrival of this DATA block
+    int dropBlock = -1;     // ignore the first arrival of this DATA block, resending the last answer instead
+    bool strayAck = false;  // and acknowledge the lost block from another port, as a stray peer would
     int muteFromBlock = 0;  // from this DATA block on, answer nothing
     Bytes content;          // served to read requests
 };
@@ -163,10 +164,13 @@ private:
         if (m_script.answer == Script::Answer::Silence) return;
         if (m_script.answer == Script::Answer::Error && m_script.errorAtBlock == 0) return sendError();
         if (request.opcode == 1) return sendBlock(1);
-        if (m_script.oack) {
+        // Options asked for are acknowledged with an OACK, as servers do.
+        if (!request.options.empty()) {
             static const std::uint8_t options[] = {'b', 'l', 'k', 's', 'i', 'z', 'e', 0, '5', '1', '2', 0};
+            m_firstAnswerIsOack = true;
             return send(6, 0x626C, options + 2, sizeof options - 2);  // opcode, then "blksize" starts at byte 2
         }
+        m_firstAnswerIsOack = false;
         send(4, 0);
     }
 
@@ -175,8 +179,19 @@ private:
         const std::uint16_t block = be16(p + 2);
         if (m_script.muteFromBlock > 0 && block >= m_script.muteFromBlock) return;
         if (block == m_script.dropBlock && !m_dropped) {
+            // As a server whose timer ran out waiting for the lost block.
             m_dropped = true;
-            return;
+            if (m_script.strayAck) {
+                const int stray = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+                const Bytes ack = {0, 4, static_cast<std::uint8_t>(block >> 8), static_cast<std::uint8_t>(block)};
+                ::sendto(stray, ack.data(), ack.size(), 0, reinterpret_cast<sockaddr*>(&m_peer), sizeof m_peer);
+                ::close(stray);
+            }
+            if (block == 1 && m_firstAnswerIsOack) {
+                static const std::uint8_t options[] = {'b', 'l', 'k', 's', 'i', 'z', 'e', 0, '5', '1', '2', 0};
+                return send(6, 0x626C, options + 2, sizeof options - 2);
+            }
+            return send(4, static_cast<std::uint16_t>(block - 1));
         }
         if (m_script.answer == Script::Answer::Error && block == m_script.errorAtBlock) return sendError();
         if (block == m_expected) {
@@ -221,6 +236,7 @@ private:
     sockaddr_in m_peer{};
     std::uint16_t m_expected = 1;
     bool m_dropped = false;
+    bool m_firstAnswerIsOack = false;
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
     std::vector<Request> m_requests;
@@ -293,24 +309,28 @@ TEST_F(TftpTest, UploadArrivesByteForByteWithProgressPerBlock)
         EXPECT_EQ(progress[i], (i + 1) * 512) << i;
 }
 
-TEST_F(TftpTest, UploadSurvivesOptionAcknowledgementAndALostBlock)
+// A lost block makes the server repeat its last answer: for the first block
+// that is the answer to the request itself, which must not move the upload on;
+// nor may an acknowledgement from another port than the transfer's.
+TEST_F(TftpTest, UploadSurvivesALostBlockAndTheRepeatedAnswer)
 {
     const Bytes content = randomBytes(3000);
     const std::string path = writeFile("fw.bin", content);
-    Script script;
-    script.oack = true;
-    script.dropBlock = 3;
-    TestServer server(script);
-    ClienteTftp client = clientFor(server);
-    // libcurl resends a block after a third of a short limit (here 2 s).
-    client.setTempoLimite(6s);
+    for (const auto& [lost, stray] : {std::pair{1, false}, std::pair{3, false}, std::pair{3, true}}) {
+        Script script;
+        script.dropBlock = lost;
+        script.strayAck = stray;
+        TestServer server(script);
+        ClienteTftp client = clientFor(server);
+        client.setTempoLimite(6s);
 
-    client.Enviar(path, "C:\\fw\\a b;mode=netascii\\..\\fw.bin");
+        client.Enviar(path, "C:\\fw\\a b;mode=netascii\\..\\fw.bin");
 
-    EXPECT_TRUE(server.complete());
-    EXPECT_TRUE(server.received() == content);
-    EXPECT_EQ(server.requests().at(0).name, "C:\\fw\\a b;mode=netascii\\..\\fw.bin");
-    EXPECT_EQ(server.requests().at(0).mode, "octet");
+        EXPECT_TRUE(server.complete()) << lost << stray;
+        EXPECT_TRUE(server.received() == content) << lost << stray;
+        EXPECT_EQ(server.requests().at(0).name, "C:\\fw\\a b;mode=netascii\\..\\fw.bin");
+        EXPECT_EQ(server.requests().at(0).mode, "octet");
+    }
 }
 
 TEST_F(TftpTest, DeviceErrorTextReachesTheCaller)

@@ -197,7 +197,10 @@ TEST_F(SimTftpTest, LostPacketsAreRepeatedAndTheWrittenFileReadsBack)
     EXPECT_EQ(device->profile().version, "1.00.63");
     // The last block again while dallying gets its ACK again; then the transfer ends.
     EXPECT_EQ(w.receive(tftpData(2, ByteSpan(image).subspan(512)), clock.nowMs()), ack(2));
-    clock.advance(3000);
+    clock.advance(TftpTiming{}.dallyMs - 1);
+    EXPECT_FALSE(w.poll(clock.nowMs()));
+    EXPECT_FALSE(w.finished());
+    clock.advance(1);
     EXPECT_FALSE(w.poll(clock.nowMs()));
     EXPECT_TRUE(w.finished());
 
