@@ -73,6 +73,15 @@ std::string TextoDuracaoOperacao(double segundos)
     return Format("%d.%.2d s", {centesimos / 100, centesimos % 100});
 }
 
+bool NomeLocalSeguro(const std::string& nome)
+{
+    if (nome.empty() || nome == "." || nome == "..") return false;
+    return std::none_of(nome.begin(), nome.end(), [](char ch) {
+        const auto b = static_cast<unsigned char>(ch);
+        return ch == '/' || ch == '\\' || b < 0x20 || b == 0x7F;
+    });
+}
+
 const std::vector<std::string>& ArquivosBase()
 {
     static const std::vector<std::string> nomes = {"LP", "LH", "LJ", "NT", "LI", "LE"};

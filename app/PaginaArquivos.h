@@ -35,6 +35,11 @@ std::string TextoDuracao(std::int64_t segundos);
 // The duration of the last operation, "0.00 s".
 std::string TextoDuracaoOperacao(double segundos);
 
+// Whether a name the device listed can be used as a local file name: not
+// empty, not "." or "..", no path separator and no control character. A
+// device's name never leads a download outside the chosen folder.
+bool NomeLocalSeguro(const std::string& nome);
+
 // ---------------------------------------------------------- base update
 
 // The base files a fingerprint base is rebuilt from, in the order they go.

@@ -20,7 +20,9 @@ namespace zeda {
 // Runs `op` inside a transfer session (IniTrans ... FimTransf). The session is
 // closed whatever `op` did; a failure to close it is reported only when `op`
 // succeeded, so the first error is the one the caller sees.
-template <typename Op> void EmSessaoTransferencia(TConectorVTR1& c, Op op)
+// `fechar` tells, after `op` returned, whether the session still needs
+// closing (a base update ends it on the device's side).
+template <typename Op, typename Fechar> void EmSessaoTransferencia(TConectorVTR1& c, Op op, Fechar fechar)
 {
     c.IniTrans();
     try {
@@ -32,7 +34,12 @@ template <typename Op> void EmSessaoTransferencia(TConectorVTR1& c, Op op)
         }
         throw;
     }
-    c.FimTransf();
+    if (fechar()) c.FimTransf();
+}
+
+template <typename Op> void EmSessaoTransferencia(TConectorVTR1& c, Op op)
+{
+    EmSessaoTransferencia(c, op, [] { return true; });
 }
 
 // A local file that cannot be created, written or put in place: the user's

@@ -83,6 +83,12 @@ TEST(TransferenciaPainel, ElapsedAndStartTexts)
     ::tzset();
 }
 
+TEST(TransferenciaPainel, DeviceNamesThatCannotLeaveTheFolder)
+{
+    for (const char* bom : {"CA", "LC", "a.b", "..x", "Nome com espaço"}) EXPECT_TRUE(NomeLocalSeguro(bom)) << bom;
+    for (const char* mau : {"", ".", "..", "../x", "a/b", "/etc", "a\\b", "a\nb"}) EXPECT_FALSE(NomeLocalSeguro(mau)) << mau;
+}
+
 TEST(AtualizacaoBase, PlanByMissingFiles)
 {
     using Tipo = PlanoAtualizacaoBase::Tipo;
