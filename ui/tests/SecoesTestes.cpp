@@ -3,6 +3,7 @@
 
 #include "ui/tests/TSecaoTestes.h"
 #include "ui/tests/TSecaoArquivos.h"
+#include "ui/tests/TSecaoConfiguracao.h"
 
 namespace zeda {
 
@@ -10,6 +11,7 @@ std::vector<SecaoCriada> CriarSecoesTestes(TContextoTestes& contexto)
 {
     std::vector<SecaoCriada> secoes;
     (void)contexto;
+    secoes.push_back({PaginaTestes::Configuracao, new TSecaoConfiguracao(contexto)});
     secoes.push_back({PaginaTestes::Arquivos, new TSecaoArquivos(contexto)});
     return secoes;
 }
