@@ -305,7 +305,7 @@ std::optional<TConfiguracaoVTR1> TSecaoArquivos::entradaDoEquipamento() const
 {
     const std::string serie = m_contexto.NumSerieTexto().trimmed().toStdString();
     if (serie.empty()) return std::nullopt;
-    for (const TConfiguracaoVTR1& e : CarregarConfigsVTR1()) {
+    for (const TConfiguracaoVTR1& e : CarregarConfigsVTR1(m_contexto.ArquivoConfiguracoes())) {
         if (e.NumSerie == serie) return e;
     }
     for (const TConfiguracaoVTR1& e : m_contexto.DispositivosConhecidos()) {
@@ -324,6 +324,8 @@ void TSecaoArquivos::mostrarPastaDoEquipamento()
 
 void TSecaoArquivos::abrirPasta(const QString& pasta)
 {
+    // The view lists a folder at once, so every opening is one report.
+    m_pastaInformada = false;
     m_pastaVista = QDir::cleanPath(QDir(pasta).absolutePath());
     listarPastaLocal();
     pastaInformada();
@@ -358,7 +360,7 @@ void TSecaoArquivos::pastaInformada()
     if (!entrada) return;
     entrada->PastaLocal = m_pastaVista.toStdString();
     try {
-        SalvarConfigVTR1(*entrada);
+        SalvarConfigVTR1(*entrada, m_contexto.ArquivoConfiguracoes());
     } catch (const std::exception& e) {
         showMessage(window(), QString::fromUtf8(e.what()));
     }

@@ -13,6 +13,8 @@
 // User-interface thread only. A section's worker threads talk to the window
 // only through the notifier (Notificador()), never through a control.
 
+#include "app/ConfiguracaoZEDA.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -85,6 +87,8 @@ public:
     // Stores the header's serial and address among the selectable devices and
     // in the settings, then selects it (after a successful network change).
     virtual void SalvarSelecao() = 0;
+    // The settings file the device entries (and their local folders) live in.
+    virtual std::string ArquivoConfiguracoes() const { return CaminhoConfigZEDA(); }
 
     // The tab a section lives in, to show or hide it or bring it forward.
     virtual QWidget* Pagina(PaginaTestes pagina) = 0;
