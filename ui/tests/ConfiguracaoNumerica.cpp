@@ -108,6 +108,7 @@ QWidget* TSecaoConfiguracao::criarNumerico()
     acoes->addStretch();
     acoes->addWidget(m_btnTodas);
     numericas->addLayout(acoes, 2, 0, 1, 7);
+    numericas->setColumnStretch(7, 1);
 
     m_grpStatus = new QGroupBox(painel);
     m_grpStatus->setObjectName(QStringLiteral("grpStatus"));
@@ -152,6 +153,13 @@ QWidget* TSecaoConfiguracao::criarNumerico()
     status->addWidget(m_edtStatusMascaraHexa, 2, 3);
     status->addWidget(m_btnExpandirMascara, 2, 4);
     status->addWidget(m_btnRedetectarLeitores, 3, 0, 1, 5);
+    status->setColumnStretch(5, 1);
+    m_cboNumConfiguracao->setMinimumWidth(260);
+    m_cboNumStatus->setMaximumWidth(80);
+    for (QLineEdit* e : {m_edtConfiguracaoValor, m_edtConfiguracaoValorHexa, m_edtStatusValor, m_edtStatusValorHexa,
+                         m_edtStatusMascara, m_edtStatusMascaraHexa}) {
+        e->setMaximumWidth(120);
+    }
 
     auto* layout = new QVBoxLayout(painel);
     layout->setContentsMargins(0, 0, 0, 0);
