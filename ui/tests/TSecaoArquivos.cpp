@@ -303,15 +303,13 @@ bool TSecaoArquivos::paginaAtiva() const
 
 std::optional<TConfiguracaoVTR1> TSecaoArquivos::entradaDoEquipamento() const
 {
-    const std::string serie = m_contexto.NumSerieTexto().trimmed().toStdString();
-    if (serie.empty()) return std::nullopt;
-    for (const TConfiguracaoVTR1& e : CarregarConfigsVTR1(m_contexto.ArquivoConfiguracoes())) {
-        if (e.NumSerie == serie) return e;
+    const TConfiguracaoVTR1* selecionado = m_contexto.DispositivoSelecionado();
+    if (selecionado == nullptr) return std::nullopt;
+    // The settings hold the folder last chosen, also in this window.
+    for (const TConfiguracaoVTR1& e : CarregarConfigsVTR1(m_contexto.ArquivoConfig())) {
+        if (e.NumSerie == selecionado->NumSerie) return e;
     }
-    for (const TConfiguracaoVTR1& e : m_contexto.DispositivosConhecidos()) {
-        if (e.NumSerie == serie) return e;
-    }
-    return std::nullopt;
+    return *selecionado;
 }
 
 void TSecaoArquivos::mostrarPastaDoEquipamento()
@@ -360,7 +358,7 @@ void TSecaoArquivos::pastaInformada()
     if (!entrada) return;
     entrada->PastaLocal = m_pastaVista.toStdString();
     try {
-        SalvarConfigVTR1(*entrada, m_contexto.ArquivoConfiguracoes());
+        SalvarConfigVTR1(*entrada, m_contexto.ArquivoConfig());
     } catch (const std::exception& e) {
         showMessage(window(), QString::fromUtf8(e.what()));
     }

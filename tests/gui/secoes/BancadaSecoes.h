@@ -9,6 +9,7 @@
 // Test thread only.
 
 #include "GuiTest.h"
+#include "app/ConfiguracaoZEDA.h"
 #include "protocol/TConectorVTR1.h"
 #include "tests/e2e/Fleet.h"
 #include "ui/tests/TSecaoTestes.h"
@@ -51,7 +52,8 @@ public:
     QString EnderecoTexto() const override;
     const std::vector<TConfiguracaoVTR1>& DispositivosConhecidos() const override { return m_conhecidos; }
     void SalvarSelecao() override {}
-    std::string ArquivoConfiguracoes() const override { return m_arquivoConfig; }
+    const TConfiguracaoVTR1* DispositivoSelecionado() const override { return &m_conhecidos.front(); }
+    std::string ArquivoConfig() const override { return m_arquivoConfig; }
     QWidget* Pagina(PaginaTestes pagina) override;
     QTabWidget* Paginas() override { return &m_abas; }
     void BloquearTrocaPagina(bool bloquear) override;
