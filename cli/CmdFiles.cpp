@@ -12,10 +12,11 @@
 #include "cli/Commands.h"
 #include "app/ColunasEquipamento.h"
 #include "cli/Language.h"
-#include "cli/DirectoryListing.h"
+#include "app/ListagemDiretorio.h"
 #include "cli/Output.h"
 #include "cli/Session.h"
 #include "cli/Terminal.h"
+#include "app/SessaoTransferencia.h"
 #include "protocol/TReceptorVXS.h"
 #include "support/Format.h"
 
@@ -46,21 +47,9 @@ std::unique_ptr<TConectorVTR1> connectFiles(const GlobalOptions& opts, const Dev
     return c;
 }
 
-// Runs `op` inside a transfer session; the session is closed whatever `op`
-// did, and a failure to close it is reported only when `op` succeeded.
 template <typename Op> void inSession(TConectorVTR1& c, Op op)
 {
-    c.IniTrans();
-    try {
-        op();
-    } catch (...) {
-        try {
-            c.FimTransf();
-        } catch (const EComunicadorVTR1&) {
-        }
-        throw;
-    }
-    c.FimTransf();
+    EmSessaoTransferencia(c, op);
 }
 
 // Shows the transfer's progress and turns Ctrl-C into a cancelled transfer.
@@ -122,37 +111,25 @@ int runGet(const GlobalOptions& opts, std::vector<std::string>& args)
     const DeviceAddress addr = ParseDeviceAddress(args[0]);
     const std::string remote = args[1];
     const std::string local = args.size() == 3 ? args[2] : remote;
-    // The download goes to a file of its own first, so a failed or cancelled
-    // one leaves a local file of that name as it was.
-    const std::string partial = local + ".part";
     auto c = connectFiles(opts, addr);
     std::uint32_t received = 0;
-    bool missing = false;
-    bool cancelled = false;
+    ResultadoDownload result = ResultadoDownload::Concluido;
     try {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) throw UsageError(Tr("não é possível gravar \"", "cannot write \"") + partial + "\"");
         inSession(*c, [&] {
             TransferProgress progress(*c, "  " + remote);
-            received = c->ReceberArquivo(out, remote);
-            cancelled = progress.Cancelled();
-            missing = received == 0 && c->Receptor().Recebeu(VXS_ERRO_ARQUIVO);
+            result = BaixarParaArquivo(*c, remote, local, received);
         });
-        out.close();
-        if (!out) throw UsageError(Tr("não é possível gravar \"", "cannot write \"") + partial + "\"");
-    } catch (...) {
-        std::remove(partial.c_str());
-        throw;
+    } catch (const EArquivoLocal& e) {
+        throw UsageError(Tr("não é possível gravar: ", "cannot write: ") + e.what());
     }
-    if (missing || cancelled) {
-        std::remove(partial.c_str());
+    if (result != ResultadoDownload::Concluido) {
         std::cerr << AddressText(addr) << ": "
-                  << (missing ? Tr("o equipamento não tem o arquivo \"", "the device has no file \"") + remote + "\""
-                              : Tr("cancelado", "cancelled"))
+                  << (result == ResultadoDownload::Ausente
+                          ? Tr("o equipamento não tem o arquivo \"", "the device has no file \"") + remote + "\""
+                          : Tr("cancelado", "cancelled"))
                   << "\n";
         return 1;
     }
-    std::filesystem::rename(partial, local);
     std::cout << AddressText(addr) << ": \"" << remote << "\" -> " << local << " (" << received << " bytes)\n";
     return 0;
 }

@@ -357,6 +357,9 @@ std::uint32_t TConectorVTR1::ReceberPedacos(std::ostream& destino)
     const std::uint16_t sequencia = receptor.Sequencia();
     m_cancelado = false;
     notificarProgresso(0, total);
+    // Cancelled before the first piece: CancelarTransferencia has already
+    // told the device, which answers no piece request after that.
+    if (m_cancelado) return 0;
     const std::uint64_t numPedacos = contarPedacos(total, p);
     TRetransmissor agenda(*m_relogio, m_tempoResposta);
     configurarAgenda(agenda);

@@ -9,6 +9,8 @@
 #include "ui/tests/TSecaoMensagens.h"
 #include "ui/tests/TSecaoPin.h"
 #include "ui/tests/TSecaoTecladoRemoto.h"
+#include "ui/tests/TSecaoArquivos.h"
+#include "ui/tests/TSecaoConfiguracao.h"
 
 namespace zeda {
 
@@ -23,6 +25,8 @@ std::vector<SecaoCriada> CriarSecoesTestes(TContextoTestes& contexto)
     secoes.push_back({PaginaTestes::Etc, new TSecaoManutencao(contexto)});
     secoes.push_back({PaginaTestes::Dispositivos, new TSecaoDispositivos(contexto)});
     secoes.push_back({PaginaTestes::Interno, new TSecaoCatraca(contexto)});
+    secoes.push_back({PaginaTestes::Configuracao, new TSecaoConfiguracao(contexto)});
+    secoes.push_back({PaginaTestes::Arquivos, new TSecaoArquivos(contexto)});
     return secoes;
 }
 

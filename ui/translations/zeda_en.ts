@@ -1020,6 +1020,199 @@
     </message>
 </context>
 <context>
+    <name>zeda::TSecaoArquivos</name>
+    <message>
+        <source>&amp;Ir</source>
+        <translation>&amp;Go</translation>
+    </message>
+    <message>
+        <source>Acima</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>Baixar arquivos do equipamento para o computador</source>
+        <translation>Download files from the device to the computer</translation>
+    </message>
+    <message>
+        <source>Subir arquivos do computador para o equipamento</source>
+        <translation>Upload files from the computer to the device</translation>
+    </message>
+    <message>
+        <source>Atualiza a base de impressões</source>
+        <translation>Updates the fingerprint base</translation>
+    </message>
+    <message>
+        <source>Tempo:</source>
+        <translation>Time:</translation>
+    </message>
+    <message>
+        <source>Nome</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Tamanho</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Data/hora</source>
+        <translation>Date/time</translation>
+    </message>
+    <message>
+        <source>Atualizar</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Atualizando...</source>
+        <translation>Refreshing...</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Gerar arquivo LC (fmt.0)</source>
+        <translation>Generate LC file (fmt.0)</translation>
+    </message>
+    <message>
+        <source>Gerar arquivo LC (fmt.1)</source>
+        <translation>Generate LC file (fmt.1)</translation>
+    </message>
+    <message>
+        <source>Subir como...</source>
+        <translation>Upload as...</translation>
+    </message>
+    <message>
+        <source>Subir como &apos;%s&apos;</source>
+        <translation>Upload as &apos;%s&apos;</translation>
+    </message>
+    <message>
+        <source>Renomear</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Pasta Local</source>
+        <translation>Local Folder</translation>
+    </message>
+    <message>
+        <source>Baixar</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Baixar...</source>
+        <translation>Download...</translation>
+    </message>
+    <message>
+        <source>Excluir</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Excluir...</source>
+        <translation>Delete...</translation>
+    </message>
+    <message>
+        <source>Tem certeza que quer renomear o arquivo &apos;%s&apos; para &apos;%s&apos;?</source>
+        <translation>Are you sure you want to rename the file &apos;%s&apos; to &apos;%s&apos;?</translation>
+    </message>
+    <message>
+        <source>Excluir o arquivo </source>
+        <translation>Delete the file </translation>
+    </message>
+    <message>
+        <source>Excluir arquivo</source>
+        <translation>Delete file</translation>
+    </message>
+    <message>
+        <source>Nome do arquivo remoto:</source>
+        <translation>Remote file name:</translation>
+    </message>
+    <message>
+        <source>Baixar arquivo</source>
+        <translation>Download file</translation>
+    </message>
+    <message>
+        <source>Nome do arquivo destino</source>
+        <translation>Target file name</translation>
+    </message>
+    <message>
+        <source>Entre o nome do arquivo:</source>
+        <translation>Enter the file name:</translation>
+    </message>
+    <message>
+        <source>ontem </source>
+        <translation>yesterday </translation>
+    </message>
+    <message>
+        <source>Tempo decorrido: </source>
+        <translation>Elapsed time: </translation>
+    </message>
+    <message>
+        <source>(desde %s)</source>
+        <translation>(since %s)</translation>
+    </message>
+    <message>
+        <source>Listando diretório</source>
+        <translation>Listing directory</translation>
+    </message>
+    <message>
+        <source>Nome de arquivo recusado: &quot;%s&quot;</source>
+        <translation>File name refused: &quot;%s&quot;</translation>
+    </message>
+    <message>
+        <source>=&gt; arquivo </source>
+        <translation>=&gt; file </translation>
+    </message>
+    <message>
+        <source>&lt;= arquivo </source>
+        <translation>&lt;= file </translation>
+    </message>
+    <message>
+        <source>O equipamento não tem o arquivo &quot;%s&quot;.</source>
+        <translation>The device has no file &quot;%s&quot;.</translation>
+    </message>
+    <message>
+        <source>Arquivo grande demais: %s</source>
+        <translation>File too large: %s</translation>
+    </message>
+    <message>
+        <source>Arquivo </source>
+        <translation>File </translation>
+    </message>
+    <message>
+        <source> excluído.</source>
+        <translation> deleted.</translation>
+    </message>
+    <message>
+        <source>Gerando arquivo...</source>
+        <translation>Generating file...</translation>
+    </message>
+    <message>
+        <source>%d templates, %d erros</source>
+        <translation>%d templates, %d errors</translation>
+    </message>
+    <message>
+        <source>Para atualizar a base, faltam os seguintes arquivos:&#xd;
+</source>
+        <translation>To update the base, the following files are missing:&#xd;
+</translation>
+    </message>
+    <message>
+        <source>Alguns templates serão incluídos e outros excluídos - ok?</source>
+        <translation>Some templates will be added and others removed - ok?</translation>
+    </message>
+    <message>
+        <source>A atualização da base substituirá toda a base pelos novos arquivos, inclusive o cadastro de impressões digitais. Tem certeza que quer atualizar?</source>
+        <translation>Updating the base will replace the whole base with the new files, the fingerprint records included. Are you sure you want to update?</translation>
+    </message>
+    <message>
+        <source>O arquivo de templates (NT) está faltando. </source>
+        <translation>The templates file (NT) is missing. </translation>
+    </message>
+    <message>
+        <source>Deseja tentar atualizar a base sem biometria?</source>
+        <translation>Do you want to try updating the base without biometrics?</translation>
+    </message>
+</context>
+<context>
     <name>zeda::TSecaoCatraca</name>
     <message>
         <source>Relatório catraca</source>
@@ -1187,6 +1380,209 @@
 (chave diferente)</source>
         <translation>PROTECTED
 (different key)</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TSecaoConfiguracao</name>
+    <message>
+        <source>Outro arquivo</source>
+        <translation>Another file</translation>
+    </message>
+    <message>
+        <source>Nome do arquivo de configuração</source>
+        <translation>Configuration file name</translation>
+    </message>
+    <message>
+        <source>Arquivo de configuração (CA)</source>
+        <translation>Configuration file (CA)</translation>
+    </message>
+    <message>
+        <source>Arquivo de configuração(%s)</source>
+        <translation>Configuration file(%s)</translation>
+    </message>
+    <message>
+        <source>Ler</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Lendo...</source>
+        <translation>Reading...</translation>
+    </message>
+    <message>
+        <source>Salvar</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Salvando...</source>
+        <translation>Saving...</translation>
+    </message>
+    <message>
+        <source>Outro...</source>
+        <translation>Other...</translation>
+    </message>
+    <message>
+        <source> &amp;Editor </source>
+        <translation> &amp;Editor </translation>
+    </message>
+    <message>
+        <source> &amp;Grade </source>
+        <translation> &amp;Grid </translation>
+    </message>
+    <message>
+        <source>&amp;Numéricas</source>
+        <translation>&amp;Numeric</translation>
+    </message>
+    <message>
+        <source>Modo de operação atual</source>
+        <translation>Current operating mode</translation>
+    </message>
+    <message>
+        <source>Off-line</source>
+        <translation>Off-line</translation>
+    </message>
+    <message>
+        <source>Alterar modo para off-line</source>
+        <translation>Change mode to off-line</translation>
+    </message>
+    <message>
+        <source>On-line</source>
+        <translation>On-line</translation>
+    </message>
+    <message>
+        <source>Alterar modo para on-line</source>
+        <translation>Change mode to on-line</translation>
+    </message>
+    <message>
+        <source>Opção</source>
+        <translation>Option</translation>
+    </message>
+    <message>
+        <source>Valor</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>&amp;Criar nova opção..</source>
+        <translation>&amp;Create new option..</translation>
+    </message>
+    <message>
+        <source>Nova opção:</source>
+        <translation>New option:</translation>
+    </message>
+    <message>
+        <source>Adicionar</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Opções</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Nome:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Valor:</source>
+        <translation>Value:</translation>
+    </message>
+    <message>
+        <source>Alterar</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>Permanente</source>
+        <translation>Permanent</translation>
+    </message>
+    <message>
+        <source>Efetivo</source>
+        <translation>Effective</translation>
+    </message>
+    <message>
+        <source>Obter nomes</source>
+        <translation>Get names</translation>
+    </message>
+    <message>
+        <source>Configurações numéricas</source>
+        <translation>Numeric configurations</translation>
+    </message>
+    <message>
+        <source>Número:</source>
+        <translation>Number:</translation>
+    </message>
+    <message>
+        <source>Número</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>Decimal:</source>
+        <translation>Decimal:</translation>
+    </message>
+    <message>
+        <source>Hexa:</source>
+        <translation>Hex:</translation>
+    </message>
+    <message>
+        <source>Todas...</source>
+        <translation>All...</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Máscara:</source>
+        <translation>Mask:</translation>
+    </message>
+    <message>
+        <source>Redetectar leitores</source>
+        <translation>Re-detect readers</translation>
+    </message>
+    <message>
+        <source>Arquivo vazio</source>
+        <translation>Empty file</translation>
+    </message>
+    <message>
+        <source>Arquivo vazio!</source>
+        <translation>Empty file!</translation>
+    </message>
+    <message>
+        <source>Excluir opção </source>
+        <translation>Delete option </translation>
+    </message>
+    <message>
+        <source>valor aceito</source>
+        <translation>value accepted</translation>
+    </message>
+    <message>
+        <source>valor usa default</source>
+        <translation>value uses default</translation>
+    </message>
+    <message>
+        <source>opção desconhecida</source>
+        <translation>unknown option</translation>
+    </message>
+    <message>
+        <source>Sistema</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>Captura</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>Leitores redetectados.</source>
+        <translation>Readers re-detected.</translation>
+    </message>
+    <message>
+        <source>&apos;%s&apos; não é um valor inteiro válido</source>
+        <translation>&apos;%s&apos; is not a valid integer value</translation>
     </message>
 </context>
 <context>

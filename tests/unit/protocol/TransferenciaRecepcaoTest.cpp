@@ -184,6 +184,19 @@ TEST_F(Recepcao, RecepcaoCanceladaDevolveOQueGravou)
     EXPECT_EQ(eq.Contar(5), 1u);
 }
 
+TEST_F(Recepcao, RecepcaoCanceladaAntesDoPrimeiroPedacoNaoPedeNada)
+{
+    conector().DefinirOnProgresso([](TConectorVTR1& sender, std::uint32_t, std::uint32_t) {
+        sender.CancelarTransferencia();
+    });
+    std::ostringstream destino;
+    EXPECT_EQ(conector().ReceberArquivo(destino, "A.TXT"), 0u);
+    processar();
+    EXPECT_EQ(destino.str(), "");
+    EXPECT_EQ(eq.Contar(7), 0u);
+    EXPECT_TRUE(conector().TransferenciaCancelada());
+}
+
 // ---- Listing ----
 
 TEST_F(Recepcao, ListagemCrua)

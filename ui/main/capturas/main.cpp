@@ -24,6 +24,8 @@
 #include "ui/main/TFormZEDAPrincipal.h"
 #include "ui/main/TListaEquipamentos.h"
 #include "ui/tests/TFormTestes.h"
+#include "ui/tests/TSecaoArquivos.h"
+#include "ui/tests/TSecaoConfiguracao.h"
 
 #include <QAction>
 #include <QDir>
@@ -31,6 +33,9 @@
 #include <QElapsedTimer>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QProgressBar>
 #include <QLineEdit>
 #include <QPainter>
@@ -439,6 +444,50 @@ void dispositivos(const OpcoesZEDA& base)
     setMessageHook({});
 }
 
+// The file page with a listing and the configuration page in its three
+// views, on the ORIM40 (two files go up from a scratch folder first).
+void arquivosEConfiguracao(const OpcoesZEDA& base)
+{
+    setMessageHook([](const QString&) {});
+    QTemporaryDir pasta;
+    auto gravarLocal = [&](const char* nome, const QByteArray& bytes) {
+        QFile f(pasta.filePath(QString::fromLatin1(nome)));
+        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+    };
+    gravarLocal("CA", QByteArrayLiteral("# Configura\xc3\xa7\xc3\xa3o do coletor\r\nMode=1\r\nCard=2\r\nLanguage=pt\r\n"));
+    gravarLocal("LP", QByteArray(20000, 'x'));
+    TFormTestes janela(base.ArquivoConfig);
+    janela.DefinirConhecidos({{"1:127:0:4", "127.0.0.4", 5600, false, {}}});
+    janela.MontarSelecao();
+    janela.DefinirDispositivo(QStringLiteral("1:127:0:4"), QStringLiteral("127.0.0.4:5600"));
+    janela.resize(900, 600);
+    janela.show();
+    janela.AtivarComunicacao();
+    auto* abas = janela.findChild<QTabWidget*>(QStringLiteral("pctGeral"));
+    auto* arquivos = janela.findChild<TSecaoArquivos*>();
+    auto* configuracao = janela.findChild<TSecaoConfiguracao*>();
+    if (!abas || !arquivos || !configuracao) return;
+    try {
+        abas->setCurrentWidget(janela.findChild<QWidget*>(QStringLiteral("tbsArquivosVTR3")));
+        arquivos->abrirPasta(pasta.path());
+        auto* local = arquivos->findChild<QListWidget*>(QStringLiteral("shvLocal"));
+        for (int i = 0; i < local->count(); ++i) local->item(i)->setSelected(true);
+        arquivos->subirSelecionados();
+        gravar(janela, "65-testes-arquivos");
+        abas->setCurrentWidget(janela.findChild<QWidget*>(QStringLiteral("tbsConfiguracao")));
+        configuracao->lerArquivo();
+        gravar(janela, "66-testes-configuracao-editor");
+        configuracao->mostrarVisao(TSecaoConfiguracao::Visao::Grade);
+        gravar(janela, "67-testes-configuracao-grade");
+        configuracao->mostrarVisao(TSecaoConfiguracao::Visao::Numericas);
+        configuracao->lerConfiguracao();
+        gravar(janela, "68-testes-configuracao-numericas");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zeda-screenshots: %s\n", e.what());
+    }
+    setMessageHook({});
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -477,6 +526,7 @@ int main(int argc, char** argv)
     testes(opcoes);
     paginasMensagens(opcoes);
     dispositivos(opcoes);
+    arquivosEConfiguracao(opcoes);
     QFile::remove(QString::fromStdString(opcoes.ArquivoConfig));
     return g_falhas == 0 ? 0 : 1;
 }

@@ -11,7 +11,7 @@
 
 #include "protocol/wire/Codec.h"
 
-namespace zeda::cli {
+namespace zeda {
 
 struct DirectoryEntry {
     std::string name;
@@ -32,4 +32,4 @@ DirectoryListing ParseDirectoryListing(ByteSpan raw);
 // (no time-zone adjustment).
 std::string ModifiedText(std::int64_t seconds);
 
-}  // namespace zeda::cli
+}  // namespace zeda

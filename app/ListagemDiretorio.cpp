@@ -1,4 +1,4 @@
-#include "cli/DirectoryListing.h"
+#include "app/ListagemDiretorio.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 
 #include "support/Format.h"
 
-namespace zeda::cli {
+namespace zeda {
 namespace {
 
 constexpr std::uint16_t EXTENDED_HEADER = 0xFFFF;
@@ -91,4 +91,4 @@ std::string ModifiedText(std::int64_t seconds)
                   {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
 }
 
-}  // namespace zeda::cli
+}  // namespace zeda
