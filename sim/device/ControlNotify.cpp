@@ -87,8 +87,8 @@ std::optional<NamedNotification> namedNotification(const Words& w)
         return NamedNotification{w.size() > 3 ? VIDA_SINCRONIZADA : VIDA, {}};
     }
     if (kind == "card") {
-        // card READER CODE TEXT [HEX]: reader counted from 1, the reader code
-        // as the device sends it.
+        // card READER CODE TEXT|- [HEX]: reader counted from 1, the reader
+        // code as the device sends it, the card's bytes.
         need(w, 5);
         p.EscreverU16(static_cast<std::uint16_t>(number(w[3], 0x10000) - 1));
         p.EscreverU16(static_cast<std::uint16_t>(number(w[4], 0xFFFF)));
@@ -97,7 +97,7 @@ std::optional<NamedNotification> namedNotification(const Words& w)
         if (card.size() > 255) throw CommandError("card bytes: at most 255");
         p.EscreverU8(static_cast<std::uint8_t>(card.size()));
         p.EscreverBytes(card);
-        const std::string text = unescape(w[5]);
+        const std::string text = w[5] == "-" ? std::string() : unescape(w[5]);
         p.EscreverU16(static_cast<std::uint16_t>(text.size()));
         textBytes(p, text);
         return NamedNotification{CARTAO, p.Extrair()};
@@ -122,7 +122,7 @@ std::optional<NamedNotification> namedNotification(const Words& w)
 std::string_view notifyHelp()
 {
     return "notify DEV|all TYPE [HEX|-] | notify DEV|all keypad TEXT [VALUE] | notify DEV|all ibutton HEX | "
-           "notify DEV|all card READER CODE TEXT [HEX] | notify DEV|all heartbeat [sync] | "
+           "notify DEV|all card READER CODE TEXT|- [HEX] | notify DEV|all heartbeat [sync] | "
            "notify DEV|all record DAYS MINUTES PERSON KIND [IC] [SECONDS]";
 }
 
