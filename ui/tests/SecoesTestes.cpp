@@ -2,6 +2,9 @@
 // order they are stacked. Add a section here with one line.
 
 #include "ui/tests/TSecaoTestes.h"
+#include "ui/tests/TSecaoConfigIP.h"
+#include "ui/tests/TSecaoDebugIP.h"
+#include "ui/tests/TSecaoNotificacoes.h"
 
 namespace zeda {
 
@@ -9,6 +12,9 @@ std::vector<SecaoCriada> CriarSecoesTestes(TContextoTestes& contexto)
 {
     std::vector<SecaoCriada> secoes;
     (void)contexto;
+    secoes.push_back({PaginaTestes::Informacoes, new TSecaoDebugIP(contexto)});
+    secoes.push_back({PaginaTestes::Notificacoes, new TSecaoNotificacoes(contexto)});
+    secoes.push_back({PaginaTestes::ConfigurarIP, new TSecaoConfigIP(contexto)});
     return secoes;
 }
 
