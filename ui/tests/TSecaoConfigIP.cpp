@@ -5,6 +5,7 @@
 #include "app/TomadaServidor.h"
 #include "protocol/TConectorVTR1.h"
 #include "ui/common/Mensagens.h"
+#include "ui/common/TextosSistema.h"
 #include "ui/tests/RotinasTestes.h"
 
 #include <QApplication>
@@ -346,7 +347,11 @@ void TSecaoConfigIP::configurar()
                                       FontesConflitoSistema());
             }
             if (conflito) {
-                showMessage(m_contexto.Janela(), QString::fromStdString(*conflito));
+                // Translated line by line.
+                std::string linhas = *conflito;
+                for (std::size_t i; (i = linhas.find("\r\n")) != std::string::npos;)
+                    linhas.erase(i, 1);
+                showMessage(m_contexto.Janela(), TraduzirSistema(linhas));
                 return;
             }
         }

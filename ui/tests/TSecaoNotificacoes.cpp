@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -19,6 +20,19 @@
 namespace zeda {
 
 namespace {
+
+// The type texts of the rows (and zeda-cli's headers of the same columns),
+// kept in the language file under this context.
+[[maybe_unused]] const char* const kTipos[] = {
+    QT_TRANSLATE_NOOP("zeda::TextoNotificacao", "Teclado"),
+    QT_TRANSLATE_NOOP("zeda::TextoNotificacao", "Cartão"),
+    QT_TRANSLATE_NOOP("zeda::TextoNotificacao", "Heartbeat (sincr.)"),
+    QT_TRANSLATE_NOOP("zeda::TextoNotificacao", "Sensores"),
+    QT_TRANSLATE_NOOP("zeda::TextoNotificacao", "Imagem perdida"),
+    QT_TRANSLATE_NOOP("zeda::TextoNotificacao", "Registro"),
+    QT_TRANSLATE_NOOP("zeda::TextoNotificacao", "Notificação"),
+    QT_TRANSLATE_NOOP("zeda::TextoNotificacao", "Detalhe"),
+};
 
 constexpr int KIND_NOTIFICACAO = 2;
 constexpr int KIND_DEPURACAO = 5;
@@ -107,7 +121,9 @@ void TSecaoNotificacoes::AoNotificar(const TNotificacao& notificacao)
     OpcoesTextoNotificacao opcoes;
     opcoes.FormatoCartaoAntigo = m_formatoCartaoAntigo->isChecked();
     const TextoNotificacao texto = TextoDeNotificacao(*n, opcoes);
-    adicionarLinha(notificacao.text(), texto.Tipo, texto.Detalhe);
+    adicionarLinha(notificacao.text(),
+                   QCoreApplication::translate("zeda::TextoNotificacao", texto.Tipo.c_str()).toStdString(),
+                   texto.Detalhe);
     if (m_mostrarAutomatico->isChecked()) {
         if (QWidget* pagina = m_contexto.Pagina(PaginaTestes::Notificacoes)) m_contexto.Paginas()->setCurrentWidget(pagina);
     }
