@@ -278,7 +278,17 @@ TEST_F(SecoesRede, DebugHookListsDatagramsUntilTheWindowCloses)
     em<QCheckBox>(*ctx, "chkDebugIP")->setChecked(false);
     EXPECT_EQ(GanchoDepuracao::Dono(), nullptr);
     em<QCheckBox>(*ctx, "chkDebugIP")->setChecked(true);
-    EXPECT_NE(GanchoDepuracao::Dono(), nullptr);
+    EXPECT_EQ(GanchoDepuracao::Dono(), static_cast<TContextoTestes*>(ctx.get()));
+    {
+        // Another tests window takes the hook; this one's switch shows it.
+        auto outro = abrirEm("1:2345:6789:7", "10.250.1.1");
+        em<QCheckBox>(*outro, "chkDebugIP")->setChecked(true);
+        EXPECT_EQ(GanchoDepuracao::Dono(), static_cast<TContextoTestes*>(outro.get()));
+        EXPECT_FALSE(em<QCheckBox>(*ctx, "chkDebugIP")->isChecked());
+        em<QCheckBox>(*ctx, "chkDebugIP")->setChecked(true);
+    }
+    // The other window closing leaves this one's hook alone.
+    EXPECT_EQ(GanchoDepuracao::Dono(), static_cast<TContextoTestes*>(ctx.get()));
     ctx->Fechar();
     EXPECT_EQ(GanchoDepuracao::Dono(), nullptr);
     EXPECT_FALSE(em<QCheckBox>(*ctx, "chkDebugIP")->isChecked());
