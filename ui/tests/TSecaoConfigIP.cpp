@@ -266,6 +266,11 @@ void TSecaoConfigIP::AoSelecionar()
     atualizarTerminalAtual();
 }
 
+void TSecaoConfigIP::AoMudarEndereco()
+{
+    atualizarTerminalAtual();
+}
+
 void TSecaoConfigIP::AoMostrarPagina()
 {
     atualizarTerminalAtual();

@@ -36,6 +36,7 @@ public:
     void AoAtivar() override;
     void AoDesativar() override;
     void AoSelecionar() override;
+    void AoMudarEndereco() override;
     void AoMostrarPagina() override;
     void AoFechar() override;
     void Retraduzir() override;
