@@ -246,6 +246,8 @@ void TSecaoConfigIP::AoAtivar()
                                                       m_gatewayVTR1, m_macAtu, m_rotuloMacAtu}) {
         w->setVisible(!gatewayERede);
     }
+    // The server is this computer: the device finds its MAC itself.
+    if (macNecessario() && m_estaMaquina->isChecked()) m_mac->setText(MAC_ZERO);
     atualizarTerminalAtual();
 }
 
