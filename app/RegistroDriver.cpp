@@ -117,6 +117,28 @@ bool Utf8ParaWindows1252(std::string_view utf8, std::string& saida, std::string*
     return true;
 }
 
+std::string Windows1252ParaUtf8(std::string_view bytes)
+{
+    std::string saida;
+    saida.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        char32_t code = byte;
+        if (byte >= 0x80 && byte < 0xA0 && kHighControls[byte - 0x80] != 0) code = kHighControls[byte - 0x80];
+        if (code < 0x80) {
+            saida.push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            saida.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            saida.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            saida.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            saida.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            saida.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+    return saida;
+}
+
 // ---------------------------------------------------------------- device password
 
 namespace {

@@ -35,6 +35,9 @@ void RegistrarDriver(std::string_view linha);
 // code page lacks; `recusado` then receives that character as UTF-8 (empty for
 // invalid UTF-8).
 bool Utf8ParaWindows1252(std::string_view utf8, std::string& saida, std::string* recusado = nullptr);
+// The other way: every byte is a character of the code page (the five bytes
+// it leaves undefined stand for the control characters of the same number).
+std::string Windows1252ParaUtf8(std::string_view bytes);
 
 // ---------------------------------------------------------------- device password
 

@@ -228,6 +228,13 @@ const char* const kTextos[] = {
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "(Equipamento: %s)"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "(Equipamento com MAC %s)"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "(Host: %s)"),
+    // The tests window's message page and key box.
+    QT_TRANSLATE_NOOP("zeda::TextosSistema", "Escape inválido: \\"),
+    QT_TRANSLATE_NOOP("zeda::TextosSistema", "Escape inválido: \\%s"),
+    QT_TRANSLATE_NOOP("zeda::TextosSistema", "\"%s\" não é um número inteiro válido."),
+    QT_TRANSLATE_NOOP("zeda::TextosSistema", "\"%s\" não é uma data e hora válida."),
+    QT_TRANSLATE_NOOP("zeda::TextosSistema", "\"%s\" não é um valor hexadecimal válido."),
+    QT_TRANSLATE_NOOP("zeda::TextosSistema", "Erro ao tentar alterar chave: NÃO foi trocada: %s"),
 };
 
 QString traduzido(const std::string& texto)

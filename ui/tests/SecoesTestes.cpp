@@ -2,6 +2,11 @@
 // order they are stacked. Add a section here with one line.
 
 #include "ui/tests/TSecaoTestes.h"
+#include "ui/tests/TSecaoChave.h"
+#include "ui/tests/TSecaoManutencao.h"
+#include "ui/tests/TSecaoMensagens.h"
+#include "ui/tests/TSecaoPin.h"
+#include "ui/tests/TSecaoTecladoRemoto.h"
 #include "ui/tests/TSecaoConfigIP.h"
 #include "ui/tests/TSecaoDebugIP.h"
 #include "ui/tests/TSecaoNotificacoes.h"
@@ -12,6 +17,11 @@ std::vector<SecaoCriada> CriarSecoesTestes(TContextoTestes& contexto)
 {
     std::vector<SecaoCriada> secoes;
     (void)contexto;
+    secoes.push_back({PaginaTestes::Informacoes, new TSecaoChave(contexto)});
+    secoes.push_back({PaginaTestes::Mensagens, new TSecaoMensagens(contexto)});
+    secoes.push_back({PaginaTestes::Imagem, new TSecaoTecladoRemoto(contexto)});
+    secoes.push_back({PaginaTestes::Etc, new TSecaoPin(contexto)});
+    secoes.push_back({PaginaTestes::Etc, new TSecaoManutencao(contexto)});
     secoes.push_back({PaginaTestes::Informacoes, new TSecaoDebugIP(contexto)});
     secoes.push_back({PaginaTestes::Notificacoes, new TSecaoNotificacoes(contexto)});
     secoes.push_back({PaginaTestes::ConfigurarIP, new TSecaoConfigIP(contexto)});

@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="pt_BR">
 <context>
+    <name>RotinasTestes</name>
+    <message>
+        <source>IP inválido: </source>
+        <translation>Invalid IP: </translation>
+    </message>
+    <message>
+        <source>ERRO LEITURA</source>
+        <translation>READ ERROR</translation>
+    </message>
+    <message>
+        <source>Confirmar</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
     <name>zeda::Mensagens</name>
     <message>
         <source>Erro desconhecido.</source>
@@ -522,6 +537,109 @@
     </message>
 </context>
 <context>
+    <name>zeda::TFormTestes</name>
+    <message>
+        <source>Informações</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Dispositivos</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>Mensagens</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>Imagem</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>Notificações</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>Configuração</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>Etc.</source>
+        <translation>Etc.</translation>
+    </message>
+    <message>
+        <source>Arquivos</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>Config. IP</source>
+        <translation>IP settings</translation>
+    </message>
+    <message>
+        <source>(interno)</source>
+        <translation>(internal)</translation>
+    </message>
+    <message>
+        <source>Testes de hardware</source>
+        <translation>Hardware tests</translation>
+    </message>
+    <message>
+        <source>Número de série:</source>
+        <translation>Serial number:</translation>
+    </message>
+    <message>
+        <source>Endereço IP:</source>
+        <translation>IP address:</translation>
+    </message>
+    <message>
+        <source>&amp;Ativar comunicação</source>
+        <translation>&amp;Enable communication</translation>
+    </message>
+    <message>
+        <source>Timeout grande</source>
+        <translation>Long timeout</translation>
+    </message>
+    <message>
+        <source>Tipo:</source>
+        <translation>Type:</translation>
+    </message>
+    <message>
+        <source>Fechar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Identificação</source>
+        <translation>Identification</translation>
+    </message>
+    <message>
+        <source>Versão:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>Ler</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Mostrar ao ativar comunicação</source>
+        <translation>Show when communication is enabled</translation>
+    </message>
+    <message>
+        <source>Endereço IP inválido</source>
+        <translation>Invalid IP address</translation>
+    </message>
+    <message>
+        <source>Escolha ou digite um número de série</source>
+        <translation>Choose or type a serial number</translation>
+    </message>
+    <message>
+        <source>Erro: </source>
+        <translation>Error: </translation>
+    </message>
+    <message>
+        <source>Comunicação não está ativada. Ativar comunicação?</source>
+        <translation>Communication is not enabled. Enable communication?</translation>
+    </message>
+</context>
+<context>
     <name>zeda::TFormZEDAPrincipal</name>
     <message>
         <source>Carregar arquivo de firmware</source>
@@ -863,6 +981,510 @@
     </message>
 </context>
 <context>
+    <name>zeda::TSecaoChave</name>
+    <message>
+        <source>Chave criptografia</source>
+        <translation>Encryption key</translation>
+    </message>
+    <message>
+        <source>Situação:</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>Entrar senha...</source>
+        <translation>Enter password...</translation>
+    </message>
+    <message>
+        <source>Proteger...</source>
+        <translation>Protect...</translation>
+    </message>
+    <message>
+        <source>Desproteger...</source>
+        <translation>Unprotect...</translation>
+    </message>
+    <message>
+        <source>desconhecida</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>Erro comunic.</source>
+        <translation>Comm. error</translation>
+    </message>
+    <message>
+        <source>N/A&#xd;
+(versão não suporta)</source>
+        <translation>N/A&#xd;
+(version does not support it)</translation>
+    </message>
+    <message>
+        <source>Desprotegido</source>
+        <translation>Unprotected</translation>
+    </message>
+    <message>
+        <source>PROTEGIDO</source>
+        <translation>PROTECTED</translation>
+    </message>
+    <message>
+        <source>PROTEGIDO
+(chave diferente)</source>
+        <translation>PROTECTED
+(different key)</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TSecaoConfigIP</name>
+    <message>
+        <source>Enviar para</source>
+        <translation>Send to</translation>
+    </message>
+    <message>
+        <source>Broadcast</source>
+        <translation>Broadcast</translation>
+    </message>
+    <message>
+        <source>IP atual</source>
+        <translation>Current IP</translation>
+    </message>
+    <message>
+        <source>Núm. de série:</source>
+        <translation>Serial no.:</translation>
+    </message>
+    <message>
+        <source>Alterar IP do terminal:</source>
+        <translation>Change terminal IP:</translation>
+    </message>
+    <message>
+        <source>Máscara de rede:</source>
+        <translation>Network mask:</translation>
+    </message>
+    <message>
+        <source>Gateway:</source>
+        <translation>Gateway:</translation>
+    </message>
+    <message>
+        <source>nenhum</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Alterar IP do servidor:</source>
+        <translation>Change server IP:</translation>
+    </message>
+    <message>
+        <source>esta máquina</source>
+        <translation>this computer</translation>
+    </message>
+    <message>
+        <source>Índice servidor:</source>
+        <translation>Server index:</translation>
+    </message>
+    <message>
+        <source>Limpar</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>&amp;MAC servidor/gateway:</source>
+        <translation>&amp;MAC of server/gateway:</translation>
+    </message>
+    <message>
+        <source>automático</source>
+        <translation>automatic</translation>
+    </message>
+    <message>
+        <source>usar IP do gateway:</source>
+        <translation>use gateway IP:</translation>
+    </message>
+    <message>
+        <source>Configurar</source>
+        <translation>Configure</translation>
+    </message>
+    <message>
+        <source>Configuração atual</source>
+        <translation>Current settings</translation>
+    </message>
+    <message>
+        <source>IP do terminal:</source>
+        <translation>Terminal IP:</translation>
+    </message>
+    <message>
+        <source>IP do servidor:</source>
+        <translation>Server IP:</translation>
+    </message>
+    <message>
+        <source>MAC servidor:</source>
+        <translation>Server MAC:</translation>
+    </message>
+    <message>
+        <source>Validando...</source>
+        <translation>Validating...</translation>
+    </message>
+    <message>
+        <source>Marque pelo menos uma opção para alterar.</source>
+        <translation>Tick at least one option to change.</translation>
+    </message>
+    <message>
+        <source>IP:porta inválido: </source>
+        <translation>Invalid IP:port: </translation>
+    </message>
+    <message>
+        <source>Número de série inválido</source>
+        <translation>Invalid serial number</translation>
+    </message>
+    <message>
+        <source>Endereço MAC não encontrado - tente informar manualmente.</source>
+        <translation>MAC address not found - try entering it by hand.</translation>
+    </message>
+    <message>
+        <source>Endereço MAC inválido.</source>
+        <translation>Invalid MAC address.</translation>
+    </message>
+    <message>
+        <source>Configurando...</source>
+        <translation>Configuring...</translation>
+    </message>
+    <message>
+        <source>Teste falhou: IP </source>
+        <translation>Test failed: IP </translation>
+    </message>
+    <message>
+        <source> retornou num.série </source>
+        <translation> returned serial no. </translation>
+    </message>
+    <message>
+        <source> mas deveria ser </source>
+        <translation> but should be </translation>
+    </message>
+    <message>
+        <source>Teste falhou: sem resposta</source>
+        <translation>Test failed: no answer</translation>
+    </message>
+    <message>
+        <source>OK! Teste funcionou</source>
+        <translation>OK! Test worked</translation>
+    </message>
+    <message>
+        <source>? (erro)</source>
+        <translation>? (error)</translation>
+    </message>
+    <message>
+        <source>(ERRO)</source>
+        <translation>(ERROR)</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TSecaoDebugIP</name>
+    <message>
+        <source>Debug IP (pág.Notificações)</source>
+        <translation>Debug IP (Notifications page)</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TSecaoManutencao</name>
+    <message>
+        <source>Altera tabela (EXPERIM.)</source>
+        <translation>Change table (EXPERIM.)</translation>
+    </message>
+    <message>
+        <source>Tabela:</source>
+        <translation>Table:</translation>
+    </message>
+    <message>
+        <source>Arquivo:</source>
+        <translation>File:</translation>
+    </message>
+    <message>
+        <source>Enviar</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Reiniciar equipamento</source>
+        <translation>Restart device</translation>
+    </message>
+    <message>
+        <source>Arquivos binários (*.bin)</source>
+        <translation>Binary files (*.bin)</translation>
+    </message>
+    <message>
+        <source>Não foi possível ler o arquivo &quot;%s&quot;: %s</source>
+        <translation>Could not read the file &quot;%s&quot;: %s</translation>
+    </message>
+    <message>
+        <source>Reiniciar o equipamento?</source>
+        <translation>Restart the device?</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TSecaoMensagens</name>
+    <message>
+        <source>Mensagens</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>Linha:</source>
+        <translation>Line:</translation>
+    </message>
+    <message>
+        <source>Coluna:</source>
+        <translation>Column:</translation>
+    </message>
+    <message>
+        <source>Texto:</source>
+        <translation>Text:</translation>
+    </message>
+    <message>
+        <source>Tempo:</source>
+        <translation>Time:</translation>
+    </message>
+    <message>
+        <source>Escapes (\n etc.)</source>
+        <translation>Escapes (\n etc.)</translation>
+    </message>
+    <message>
+        <source>Mostrar mensagem</source>
+        <translation>Show message</translation>
+    </message>
+    <message>
+        <source>Limpar mensagens</source>
+        <translation>Clear messages</translation>
+    </message>
+    <message>
+        <source>Relógio</source>
+        <translation>Clock</translation>
+    </message>
+    <message>
+        <source>Terminal:</source>
+        <translation>Terminal:</translation>
+    </message>
+    <message>
+        <source>Data/hora:</source>
+        <translation>Date/time:</translation>
+    </message>
+    <message>
+        <source>automát.</source>
+        <translation>automatic</translation>
+    </message>
+    <message>
+        <source>atualizar</source>
+        <translation>refresh</translation>
+    </message>
+    <message>
+        <source>Ler</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Ajustar</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>Campo de edição</source>
+        <translation>Input field</translation>
+    </message>
+    <message>
+        <source>V. inicial:</source>
+        <translation>Initial value:</translation>
+    </message>
+    <message>
+        <source>Tamanho:</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>Tempo 1:</source>
+        <translation>Time 1:</translation>
+    </message>
+    <message>
+        <source>Tempo 2:</source>
+        <translation>Time 2:</translation>
+    </message>
+    <message>
+        <source>Opções:</source>
+        <translation>Options:</translation>
+    </message>
+    <message>
+        <source>Definir</source>
+        <translation>Define</translation>
+    </message>
+    <message>
+        <source>Ler atual</source>
+        <translation>Read current</translation>
+    </message>
+    <message>
+        <source>Ler default</source>
+        <translation>Read default</translation>
+    </message>
+    <message>
+        <source>Salvar default</source>
+        <translation>Save default</translation>
+    </message>
+    <message>
+        <source>(%d caracteres)</source>
+        <translation>(%d characters)</translation>
+    </message>
+    <message>
+        <source>ZERADO</source>
+        <translation>NOT SET</translation>
+    </message>
+    <message>
+        <source>ERRO: </source>
+        <translation>ERROR: </translation>
+    </message>
+    <message>
+        <source>Opções de edição</source>
+        <translation>Input options</translation>
+    </message>
+    <message>
+        <source>Mostrar imagem</source>
+        <translation>Show image</translation>
+    </message>
+    <message>
+        <source>Nome de arquivo:</source>
+        <translation>File name:</translation>
+    </message>
+    <message>
+        <source>X (0..132):</source>
+        <translation>X (0..132):</translation>
+    </message>
+    <message>
+        <source>Y (0..132):</source>
+        <translation>Y (0..132):</translation>
+    </message>
+    <message>
+        <source>Mostrar</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Cores de mensagens</source>
+        <translation>Message colours</translation>
+    </message>
+    <message>
+        <source>Exemplo de Texto</source>
+        <translation>Sample Text</translation>
+    </message>
+    <message>
+        <source>Texto...</source>
+        <translation>Text...</translation>
+    </message>
+    <message>
+        <source>Fundo...</source>
+        <translation>Background...</translation>
+    </message>
+    <message>
+        <source>Ler atuais</source>
+        <translation>Read current</translation>
+    </message>
+    <message>
+        <source>Display ativo</source>
+        <translation>Active display</translation>
+    </message>
+    <message>
+        <source>&amp;1-Usuário</source>
+        <translation>&amp;1-User</translation>
+    </message>
+    <message>
+        <source>&amp;2-Cliente</source>
+        <translation>&amp;2-Customer</translation>
+    </message>
+    <message>
+        <source>&amp;Ambos</source>
+        <translation>&amp;Both</translation>
+    </message>
+    <message>
+        <source>Calibração</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>Reset display</source>
+        <translation>Reset display</translation>
+    </message>
+    <message>
+        <source>e env.msg.</source>
+        <translation>and send msg.</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TSecaoNotificacoes</name>
+    <message>
+        <source>Mostrar automatic.</source>
+        <translation>Show automatically</translation>
+    </message>
+    <message>
+        <source>Ignorar heartbeat</source>
+        <translation>Ignore heartbeat</translation>
+    </message>
+    <message>
+        <source>Formato cartão antigo</source>
+        <translation>Old card format</translation>
+    </message>
+    <message>
+        <source>Mostrar notifs. retransmitidas (para testes)</source>
+        <translation>Show repeated notifications (for tests)</translation>
+    </message>
+    <message>
+        <source>Não confirmar notificações (para testes)</source>
+        <translation>Do not acknowledge notifications (for tests)</translation>
+    </message>
+    <message>
+        <source>Limpar lista</source>
+        <translation>Clear list</translation>
+    </message>
+    <message>
+        <source>Copiar lista</source>
+        <translation>Copy list</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TSecaoPin</name>
+    <message>
+        <source>Programar/enviar PIN</source>
+        <translation>Program/send PIN</translation>
+    </message>
+    <message>
+        <source>PIN:</source>
+        <translation>PIN:</translation>
+    </message>
+    <message>
+        <source>Tipo:</source>
+        <translation>Kind:</translation>
+    </message>
+    <message>
+        <source>Programar</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>Ler</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Enviar agora</source>
+        <translation>Send now</translation>
+    </message>
+    <message>
+        <source>Entrar modo online</source>
+        <translation>Enter on-line mode</translation>
+    </message>
+    <message>
+        <source>Entrar modo offline</source>
+        <translation>Enter off-line mode</translation>
+    </message>
+    <message>
+        <source>Timeout de notificação</source>
+        <translation>Notification time-out</translation>
+    </message>
+    <message>
+        <source>Formato para teclado</source>
+        <translation>Keypad format</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TSecaoTecladoRemoto</name>
+    <message>
+        <source>Atualizar</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+</context>
+<context>
     <name>zeda::TVisaoConfigStatus</name>
     <message>
         <source>Configurações</source>
@@ -879,6 +1501,41 @@
     <message>
         <source>Configurações - ERRO AO LER</source>
         <translation>Configurations - READ ERROR</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TextoNotificacao</name>
+    <message>
+        <source>Teclado</source>
+        <translation>Keypad</translation>
+    </message>
+    <message>
+        <source>Cartão</source>
+        <translation>Card</translation>
+    </message>
+    <message>
+        <source>Heartbeat (sincr.)</source>
+        <translation>Heartbeat (sync.)</translation>
+    </message>
+    <message>
+        <source>Sensores</source>
+        <translation>Sensors</translation>
+    </message>
+    <message>
+        <source>Imagem perdida</source>
+        <translation>Lost image</translation>
+    </message>
+    <message>
+        <source>Registro</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>Notificação</source>
+        <translation>Notification</translation>
+    </message>
+    <message>
+        <source>Detalhe</source>
+        <translation>Detail</translation>
     </message>
 </context>
 <context>
@@ -1651,186 +2308,30 @@
         <source>0-ausente</source>
         <translation>0-absent</translation>
     </message>
-</context>
-<context>
-    <name>zeda::TSecaoConfigIP</name>
     <message>
-        <source>Enviar para</source>
-        <translation>Send to</translation>
+        <source>Escape inválido: \</source>
+        <translation>Invalid escape: \</translation>
     </message>
     <message>
-        <source>Broadcast</source>
-        <translation>Broadcast</translation>
+        <source>Escape inválido: \%s</source>
+        <translation>Invalid escape: \%s</translation>
     </message>
     <message>
-        <source>IP atual</source>
-        <translation>Current IP</translation>
+        <source>&quot;%s&quot; não é um número inteiro válido.</source>
+        <translation>&quot;%s&quot; is not a valid integer.</translation>
     </message>
     <message>
-        <source>Núm. de série:</source>
-        <translation>Serial no.:</translation>
+        <source>&quot;%s&quot; não é uma data e hora válida.</source>
+        <translation>&quot;%s&quot; is not a valid date and time.</translation>
     </message>
     <message>
-        <source>Alterar IP do terminal:</source>
-        <translation>Change terminal IP:</translation>
+        <source>&quot;%s&quot; não é um valor hexadecimal válido.</source>
+        <translation>&quot;%s&quot; is not a valid hexadecimal value.</translation>
     </message>
     <message>
-        <source>Máscara de rede:</source>
-        <translation>Network mask:</translation>
+        <source>Erro ao tentar alterar chave: NÃO foi trocada: %s</source>
+        <translation>Could not change the key: it was NOT changed: %s</translation>
     </message>
-    <message>
-        <source>Gateway:</source>
-        <translation>Gateway:</translation>
-    </message>
-    <message>
-        <source>nenhum</source>
-        <translation>none</translation>
-    </message>
-    <message>
-        <source>Alterar IP do servidor:</source>
-        <translation>Change server IP:</translation>
-    </message>
-    <message>
-        <source>esta máquina</source>
-        <translation>this computer</translation>
-    </message>
-    <message>
-        <source>Índice servidor:</source>
-        <translation>Server index:</translation>
-    </message>
-    <message>
-        <source>Limpar</source>
-        <translation>Clear</translation>
-    </message>
-    <message>
-        <source>&amp;MAC servidor/gateway:</source>
-        <translation>&amp;MAC of server/gateway:</translation>
-    </message>
-    <message>
-        <source>automático</source>
-        <translation>automatic</translation>
-    </message>
-    <message>
-        <source>usar IP do gateway:</source>
-        <translation>use gateway IP:</translation>
-    </message>
-    <message>
-        <source>Configurar</source>
-        <translation>Configure</translation>
-    </message>
-    <message>
-        <source>Configuração atual</source>
-        <translation>Current settings</translation>
-    </message>
-    <message>
-        <source>IP do terminal:</source>
-        <translation>Terminal IP:</translation>
-    </message>
-    <message>
-        <source>IP do servidor:</source>
-        <translation>Server IP:</translation>
-    </message>
-    <message>
-        <source>MAC servidor:</source>
-        <translation>Server MAC:</translation>
-    </message>
-    <message>
-        <source>Validando...</source>
-        <translation>Validating...</translation>
-    </message>
-    <message>
-        <source>Marque pelo menos uma opção para alterar.</source>
-        <translation>Tick at least one option to change.</translation>
-    </message>
-    <message>
-        <source>IP:porta inválido: </source>
-        <translation>Invalid IP:port: </translation>
-    </message>
-    <message>
-        <source>Número de série inválido</source>
-        <translation>Invalid serial number</translation>
-    </message>
-    <message>
-        <source>Endereço MAC não encontrado - tente informar manualmente.</source>
-        <translation>MAC address not found - try entering it by hand.</translation>
-    </message>
-    <message>
-        <source>Endereço MAC inválido.</source>
-        <translation>Invalid MAC address.</translation>
-    </message>
-    <message>
-        <source>Configurando...</source>
-        <translation>Configuring...</translation>
-    </message>
-    <message>
-        <source>Teste falhou: IP </source>
-        <translation>Test failed: IP </translation>
-    </message>
-    <message>
-        <source> retornou num.série </source>
-        <translation> returned serial no. </translation>
-    </message>
-    <message>
-        <source> mas deveria ser </source>
-        <translation> but should be </translation>
-    </message>
-    <message>
-        <source>Teste falhou: sem resposta</source>
-        <translation>Test failed: no answer</translation>
-    </message>
-    <message>
-        <source>OK! Teste funcionou</source>
-        <translation>OK! Test worked</translation>
-    </message>
-    <message>
-        <source>? (erro)</source>
-        <translation>? (error)</translation>
-    </message>
-    <message>
-        <source>(ERRO)</source>
-        <translation>(ERROR)</translation>
-    </message>
-</context>
-<context>
-    <name>zeda::TSecaoNotificacoes</name>
-    <message>
-        <source>Mostrar automatic.</source>
-        <translation>Show automatically</translation>
-    </message>
-    <message>
-        <source>Ignorar heartbeat</source>
-        <translation>Ignore heartbeat</translation>
-    </message>
-    <message>
-        <source>Formato cartão antigo</source>
-        <translation>Old card format</translation>
-    </message>
-    <message>
-        <source>Mostrar notifs. retransmitidas (para testes)</source>
-        <translation>Show repeated notifications (for tests)</translation>
-    </message>
-    <message>
-        <source>Não confirmar notificações (para testes)</source>
-        <translation>Do not acknowledge notifications (for tests)</translation>
-    </message>
-    <message>
-        <source>Limpar lista</source>
-        <translation>Clear list</translation>
-    </message>
-    <message>
-        <source>Copiar lista</source>
-        <translation>Copy list</translation>
-    </message>
-</context>
-<context>
-    <name>zeda::TSecaoDebugIP</name>
-    <message>
-        <source>Debug IP (pág.Notificações)</source>
-        <translation>Debug IP (Notifications page)</translation>
-    </message>
-</context>
-<context>
-    <name>zeda::TextosSistema</name>
     <message>
         <source>Conflito de IP: %s</source>
         <translation>IP conflict: %s</translation>
@@ -1850,159 +2351,6 @@
     <message>
         <source>(Host: %s)</source>
         <translation>(Host: %s)</translation>
-    </message>
-</context>
-<context>
-    <name>zeda::TextoNotificacao</name>
-    <message>
-        <source>Teclado</source>
-        <translation>Keypad</translation>
-    </message>
-    <message>
-        <source>Cartão</source>
-        <translation>Card</translation>
-    </message>
-    <message>
-        <source>Heartbeat (sincr.)</source>
-        <translation>Heartbeat (sync.)</translation>
-    </message>
-    <message>
-        <source>Sensores</source>
-        <translation>Sensors</translation>
-    </message>
-    <message>
-        <source>Imagem perdida</source>
-        <translation>Lost image</translation>
-    </message>
-    <message>
-        <source>Registro</source>
-        <translation>Record</translation>
-    </message>
-    <message>
-        <source>Notificação</source>
-        <translation>Notification</translation>
-    </message>
-    <message>
-        <source>Detalhe</source>
-        <translation>Detail</translation>
-    </message>
-</context>
-<context>
-    <name>zeda::TFormTestes</name>
-    <message>
-        <source>Informações</source>
-        <translation>Information</translation>
-    </message>
-    <message>
-        <source>Dispositivos</source>
-        <translation>Devices</translation>
-    </message>
-    <message>
-        <source>Mensagens</source>
-        <translation>Messages</translation>
-    </message>
-    <message>
-        <source>Imagem</source>
-        <translation>Image</translation>
-    </message>
-    <message>
-        <source>Notificações</source>
-        <translation>Notifications</translation>
-    </message>
-    <message>
-        <source>Configuração</source>
-        <translation>Configuration</translation>
-    </message>
-    <message>
-        <source>Etc.</source>
-        <translation>Etc.</translation>
-    </message>
-    <message>
-        <source>Arquivos</source>
-        <translation>Files</translation>
-    </message>
-    <message>
-        <source>Config. IP</source>
-        <translation>IP settings</translation>
-    </message>
-    <message>
-        <source>(interno)</source>
-        <translation>(internal)</translation>
-    </message>
-    <message>
-        <source>Testes de hardware</source>
-        <translation>Hardware tests</translation>
-    </message>
-    <message>
-        <source>Número de série:</source>
-        <translation>Serial number:</translation>
-    </message>
-    <message>
-        <source>Endereço IP:</source>
-        <translation>IP address:</translation>
-    </message>
-    <message>
-        <source>&amp;Ativar comunicação</source>
-        <translation>&amp;Enable communication</translation>
-    </message>
-    <message>
-        <source>Timeout grande</source>
-        <translation>Long timeout</translation>
-    </message>
-    <message>
-        <source>Tipo:</source>
-        <translation>Type:</translation>
-    </message>
-    <message>
-        <source>Fechar</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>Identificação</source>
-        <translation>Identification</translation>
-    </message>
-    <message>
-        <source>Versão:</source>
-        <translation>Version:</translation>
-    </message>
-    <message>
-        <source>Ler</source>
-        <translation>Read</translation>
-    </message>
-    <message>
-        <source>Mostrar ao ativar comunicação</source>
-        <translation>Show when communication is enabled</translation>
-    </message>
-    <message>
-        <source>Endereço IP inválido</source>
-        <translation>Invalid IP address</translation>
-    </message>
-    <message>
-        <source>Escolha ou digite um número de série</source>
-        <translation>Choose or type a serial number</translation>
-    </message>
-    <message>
-        <source>Erro: </source>
-        <translation>Error: </translation>
-    </message>
-    <message>
-        <source>Comunicação não está ativada. Ativar comunicação?</source>
-        <translation>Communication is not enabled. Enable communication?</translation>
-    </message>
-</context>
-<context>
-    <name>RotinasTestes</name>
-    <message>
-        <source>IP inválido: </source>
-        <translation>Invalid IP: </translation>
-    </message>
-    <message>
-        <source>ERRO LEITURA</source>
-        <translation>READ ERROR</translation>
-    </message>
-    <message>
-        <source>Confirmar</source>
-        <translation>Confirm</translation>
     </message>
 </context>
 </TS>

@@ -24,10 +24,10 @@
 #include "ui/main/TFormZEDAPrincipal.h"
 #include "ui/main/TListaEquipamentos.h"
 #include "ui/tests/TFormTestes.h"
-#include "app/TextoNotificacao.h"
-#include "support/TGrade.h"
-#include "ui/common/TBrevanorGrid.h"
 #include "ui/common/TNotificador.h"
+#include "ui/common/TBrevanorGrid.h"
+#include "support/TGrade.h"
+#include "app/TextoNotificacao.h"
 
 #include <QAction>
 #include <QDir>
@@ -39,6 +39,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -375,6 +376,36 @@ void testes(const OpcoesZEDA& base)
     setMessageHook({});
 }
 
+// The message page on a POS terminal and on a plain device, the key box and
+// the "Etc." page with the PIN group, each on the page it is about.
+void paginasMensagens(const OpcoesZEDA& base)
+{
+    setMessageHook([](const QString&) {});
+    auto desenhar = [&](const char* serie, const char* endereco, const char* pagina, const char* nome) {
+        TFormTestes janela(base.ArquivoConfig);
+        janela.DefinirConhecidos({{serie, endereco, 5600, false, {}}});
+        janela.MontarSelecao();
+        janela.DefinirDispositivo(QString::fromLatin1(serie),
+                                  QString::fromLatin1(endereco) + QStringLiteral(":5600"));
+        janela.resize(900, 600);
+        janela.show();
+        janela.AtivarComunicacao();
+        auto* abas = janela.findChild<QTabWidget*>(QStringLiteral("pctGeral"));
+        abas->setCurrentWidget(janela.findChild<QWidget*>(QString::fromLatin1(pagina)));
+        gravar(janela, nome);
+    };
+    desenhar("1:127:0:8", "127.0.0.8", "tbsMensagens", "55-mensagens-pos");
+    desenhar("1:127:0:3", "127.0.0.3", "tbsMensagens", "56-mensagens-simples");
+    desenhar("1:127:0:4", "127.0.0.4", "tbsInformacoes", "57-chave");
+    desenhar("1:127:0:9", "127.0.0.9", "tbsEtc", "58-etc-pin");
+    OpcoesZEDA ingles = base;
+    ingles.Localidade = QStringLiteral("en_US");
+    auto principal = abrirPrincipal(ingles);
+    desenhar("1:127:0:8", "127.0.0.8", "tbsMensagens", "59-mensagens-pos-ingles");
+    principal.reset();
+    setMessageHook({});
+}
+
 // The network page on a set-B device (the ORIM40) and on a VT-R3, and the
 // notification page with a row of each common kind and two debug rows, in
 // Portuguese and in English.
@@ -473,6 +504,7 @@ int main(int argc, char** argv)
     configuracoes();
     testes(opcoes);
     testesRede(opcoes);
+    paginasMensagens(opcoes);
     QFile::remove(QString::fromStdString(opcoes.ArquivoConfig));
     return g_falhas == 0 ? 0 : 1;
 }
