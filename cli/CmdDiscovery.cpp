@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "app/ColunasEquipamento.h"
+#include "app/TextoNotificacao.h"
 #include "cli/Commands.h"
 #include "cli/Language.h"
 #include "cli/Output.h"
@@ -223,8 +224,10 @@ std::string printable(const std::string& bytes)
     return out;
 }
 
-Record notificationRecord(const TNotificacaoVTR1& n)
+Record notificationRecord(const TNotificacaoVTR1& n, const OpcoesTextoNotificacao& opcoes)
 {
+    // The texts the tests window's notification page shows for it.
+    const TextoNotificacao shown = TextoDeNotificacao(n, opcoes);
     std::string card;
     static const char* hex = "0123456789ABCDEF";
     for (std::uint8_t b : n.BytesCartao) {
@@ -242,14 +245,18 @@ Record notificationRecord(const TNotificacaoVTR1& n)
         NumberField("code16", "Codigo16", n.Codigo16),
         NumberField("code8", "Codigo8", n.Codigo8),
         TextField("card", "Cartão", card),
+        TextField("kind", "Notificação", Translated(shown.Tipo)),
+        TextField("detail", "Detalhe", shown.Detalhe),
     };
 }
 
 int runNotifications(const GlobalOptions& opts, std::vector<std::string>& args)
 {
     int seconds = secondsOption(args);
+    OpcoesTextoNotificacao texts;
+    texts.FormatoCartaoAntigo = TakeSwitch(args, "--old-card-format");
     RejectUnknownOptions(args);
-    if (args.size() != 1) throw UsageError("usage: notifications ADDR [--seconds N]");
+    if (args.size() != 1) throw UsageError("usage: notifications ADDR [--seconds N] [--old-card-format]");
     DeviceAddress addr = ParseDeviceAddress(args[0]);
     InstallStopHandler();
     HandOver<NotificacaoPtr> queue;
@@ -265,13 +272,13 @@ int runNotifications(const GlobalOptions& opts, std::vector<std::string>& args)
     bool headerDone = false;
     while (!StopRequested()) {
         for (auto& n : queue.Take())
-            std::cout << line(opts, notificationRecord(*n), headerDone) << std::flush;
+            std::cout << line(opts, notificationRecord(*n, texts), headerDone) << std::flush;
         if (seconds > 0 && std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds)) break;
         SleepUnlessStopped(std::chrono::milliseconds(50));
     }
     conector->Finalizar();
     for (auto& n : queue.Take())
-        std::cout << line(opts, notificationRecord(*n), headerDone);
+        std::cout << line(opts, notificationRecord(*n, texts), headerDone);
     return 0;
 }
 
@@ -289,9 +296,11 @@ void RegisterDiscoveryCommands(std::vector<CommandInfo>& out)
                    Tr("descoberta contínua: uma linha por relato até ser interrompida ou passarem N segundos",
                       "continuous discovery: a line for every report until interrupted or N seconds pass"),
                    runMonitor});
-    out.push_back({"notifications", "notifications ADDR [--seconds N]",
-                   Tr("sincroniza com um equipamento e mostra cada notificação que ele envia",
-                      "synchronise with a device and print each notification it sends"),
+    out.push_back({"notifications", "notifications ADDR [--seconds N] [--old-card-format]",
+                   Tr("sincroniza com um equipamento e mostra cada notificação que ele envia, com o tipo e o "
+                      "detalhe da página de notificações (--old-card-format: bytes do cartão como número de 32 bits)",
+                      "synchronise with a device and print each notification it sends, with the type and detail "
+                      "of the notification page (--old-card-format: card bytes as a 32-bit number)"),
                    runNotifications});
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <iostream>
 
+#include "app/ConfigRede.h"
 #include "app/FormasTexto.h"
 #include "cli/Commands.h"
 #include "cli/Language.h"
@@ -40,21 +41,52 @@ void checkTarget(const std::string& target)
 
 int runSetIp(const GlobalOptions& opts, std::vector<std::string>& args)
 {
+    const std::optional<std::string> serialGiven = TakeOption(args, "--serial");
+    const bool force = TakeSwitch(args, "--force");
     RejectUnknownOptions(args);
-    if (args.size() != 2) throw UsageError("usage: set-ip ADDR IP[/MASK[/GATEWAY]]");
-    const DeviceAddress addr = ParseDeviceAddress(args[0]);
+    if (args.size() != 2) {
+        throw UsageError("usage: set-ip ADDR|broadcast IP[/MASK[/GATEWAY]] [--serial SERIAL] [--force]");
+    }
+    // "broadcast": the device is reached by its serial number alone, on every
+    // local network, when its address is unknown or wrong for this network.
+    const bool broadcast = args[0] == "broadcast";
+    if (broadcast && !serialGiven) throw UsageError(Tr("broadcast exige --serial", "broadcast needs --serial"));
+    const DeviceAddress addr = broadcast ? DeviceAddress{"", PORTA_COMANDOS} : ParseDeviceAddress(args[0]);
     checkTarget(args[1]);
+    NumSerie parsed{};
+    if (serialGiven && !TextoParaSerie(*serialGiven, parsed)) {
+        throw UsageError(Tr("número de série inválido: \"", "invalid serial number: \"") + *serialGiven + "\"");
+    }
+    const std::string newIp = args[1].substr(0, args[1].find('/'));
+    // Another machine already answering on the new address would lose it to
+    // the device, or the device would be unreachable.
+    if (!force && newIp != addr.ip) {
+        Ipv4 ip = 0;
+        TextoParaIP(newIp, ip);
+        if (const auto conflict = ConflitoIP(ip, {}, PrefixoMacFabricante(), FontesConflitoSistema())) {
+            // Who holds it comes last, after the message's two lines.
+            const std::string holder = conflict->substr(conflict->rfind('\n') + 1);
+            throw EComunicadorVTR1(
+                Tr("Conflito de IP: ", "IP conflict: ") + newIp +
+                Tr(": já existe um computador ou equipamento com esse IP na rede", ": a computer or device already "
+                                                                                  "answers on this IP") +
+                (holder.empty() ? "" : " " + holder) +
+                Tr(" (--force para alterar mesmo assim)", " (--force to change it anyway)"));
+        }
+    }
     auto c = Connect(opts, addr);
-    const std::string serial = c->LerNumSerie();
+    const std::string serial = serialGiven ? *serialGiven : c->LerNumSerie();
     c->ConfigurarIP(serial, args[1]);
-    // The connector now points at the new address: read the serial back there.
+    // The connector now points at the new address: read the serial back there
+    // (a failure names that address, not the broadcast).
+    NoteDevice({c->IP(), c->Porta()});
     const std::string again = c->LerNumSerie();
-    if (again != serial) {
+    if (LerSerie(again) != LerSerie(serial)) {
         throw EComunicadorVTR1(Tr("O equipamento no novo endereço tem outro número de série: ",
                                   "The device at the new address has another serial number: ") +
                                again);
     }
-    std::cout << serial << ": " << addr.ip << " -> " << c->IP() << "\n";
+    std::cout << again << ": " << (broadcast ? "broadcast" : addr.ip) << " -> " << c->IP() << "\n";
     return 0;
 }
 
@@ -148,9 +180,13 @@ int runKeyClear(const GlobalOptions& opts, std::vector<std::string>& args)
 
 void RegisterNetworkCommands(std::vector<CommandInfo>& out)
 {
-    out.push_back({"set-ip", "set-ip ADDR IP[/MASK[/GATEWAY]]",
-                   Tr("altera o endereço IP, a máscara de rede e o gateway do equipamento (GATEWAY \"#\": nenhum)",
-                      "change the device's IP address, network mask and gateway (GATEWAY \"#\": none)"),
+    out.push_back({"set-ip", "set-ip ADDR|broadcast IP[/MASK[/GATEWAY]] [--serial SERIAL] [--force]",
+                   Tr("altera o endereço IP, a máscara de rede e o gateway do equipamento (GATEWAY \"#\": nenhum) "
+                      "e lê o número de série no novo endereço; recusa um IP que já responde na rede, salvo "
+                      "--force; broadcast: o equipamento de número de série SERIAL, onde estiver",
+                      "change the device's IP address, network mask and gateway (GATEWAY \"#\": none) and read "
+                      "its serial number back at the new address; refuses an IP something already answers on, "
+                      "unless --force; broadcast: the device with serial number SERIAL, wherever it is"),
                    runSetIp});
     out.push_back({"server set", "server set ADDR IP [MAC] [--index I]",
                    Tr("define a entrada de servidor I (0..2, padrão 0); sem MAC o equipamento o descobre",

@@ -35,6 +35,8 @@ enum class Probe { Application, BootLoader, Silent };
 // boot loader.
 Probe probe(const GlobalOptions& opts, const DeviceAddress& addr)
 {
+    // A broadcast brings no answer back to wait for.
+    if (addr.ip.empty()) return Probe::Silent;
     try {
         OpenCommunicator(opts);
         TConectorVTR1 c(addr.ip, addr.port);

@@ -20,7 +20,7 @@ using namespace control;
 std::string helpLine()
 {
     return "ok commands: list | show DEV [" + std::string(sectionNames()) +
-           "] | notify DEV|all TYPE [HEX|-] | silent DEV|all on|off | drop DEV|all PCT | dup DEV|all PCT | "
+           "] | " + std::string(notifyHelp()) + " | silent DEV|all on|off | drop DEV|all PCT | dup DEV|all PCT | "
            "delay DEV|all MS | refuse DEV|all CODE [N]|clear | mode DEV|all app|boot | restart DEV|all | "
            "set DEV|all key=value... | "
            "turnstile DEV|all pass1|pass2|unauth1|unauth2 [N] | image DEV|all [N] | image DEV save PATH | " +
@@ -80,8 +80,9 @@ ControlReply ControlInterpreter::execute(std::string_view line)
         }
         if (cmd == "notify") {
             need(3);
-            const auto type = static_cast<std::uint16_t>(number(w[2], 0xFFFF));
-            const Bytes payload = w.size() > 3 ? hexPayload(w[3]) : Bytes{};
+            const std::optional<NamedNotification> named = namedNotification(w);
+            const auto type = named ? named->type : static_cast<std::uint16_t>(number(w[2], 0xFFFF));
+            const Bytes payload = named ? named->payload : w.size() > 3 ? hexPayload(w[3]) : Bytes{};
             const std::vector<SimDevice*> devices = select(m_fleet, w[1]);
             std::string sequences;
             for (SimDevice* d : devices) {

@@ -50,4 +50,14 @@ std::string_view soundHelp();
 std::optional<ControlReply> executeInputs(Fleet& fleet, const Words& w);
 std::string_view inputsHelp();
 
+// A notification named by kind (keypad, ibutton, card, heartbeat, record;
+// ControlNotify.cpp): its datagram code and payload. Nothing when the kind is
+// a number (the raw form).
+struct NamedNotification {
+    std::uint16_t type;
+    Bytes payload;
+};
+std::optional<NamedNotification> namedNotification(const Words& w);
+std::string_view notifyHelp();
+
 }  // namespace zeda::sim::control

@@ -222,6 +222,12 @@ const char* const kTextos[] = {
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Versão PLD"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Volta default"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "0-ausente"),
+    // The address-in-use guard of the network change.
+    QT_TRANSLATE_NOOP("zeda::TextosSistema", "Conflito de IP: %s"),
+    QT_TRANSLATE_NOOP("zeda::TextosSistema", "Já existe um computador ou equipamento com esse IP na rede."),
+    QT_TRANSLATE_NOOP("zeda::TextosSistema", "(Equipamento: %s)"),
+    QT_TRANSLATE_NOOP("zeda::TextosSistema", "(Equipamento com MAC %s)"),
+    QT_TRANSLATE_NOOP("zeda::TextosSistema", "(Host: %s)"),
     // The tests window's message page and key box.
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Escape inválido: \\"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Escape inválido: \\%s"),

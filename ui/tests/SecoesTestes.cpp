@@ -11,6 +11,9 @@
 #include "ui/tests/TSecaoTecladoRemoto.h"
 #include "ui/tests/TSecaoArquivos.h"
 #include "ui/tests/TSecaoConfiguracao.h"
+#include "ui/tests/TSecaoConfigIP.h"
+#include "ui/tests/TSecaoDebugIP.h"
+#include "ui/tests/TSecaoNotificacoes.h"
 
 namespace zeda {
 
@@ -27,6 +30,9 @@ std::vector<SecaoCriada> CriarSecoesTestes(TContextoTestes& contexto)
     secoes.push_back({PaginaTestes::Interno, new TSecaoCatraca(contexto)});
     secoes.push_back({PaginaTestes::Configuracao, new TSecaoConfiguracao(contexto)});
     secoes.push_back({PaginaTestes::Arquivos, new TSecaoArquivos(contexto)});
+    secoes.push_back({PaginaTestes::Informacoes, new TSecaoDebugIP(contexto)});
+    secoes.push_back({PaginaTestes::Notificacoes, new TSecaoNotificacoes(contexto)});
+    secoes.push_back({PaginaTestes::ConfigurarIP, new TSecaoConfigIP(contexto)});
     return secoes;
 }
 

@@ -94,6 +94,7 @@ public:
     QWidget* Janela() override { return this; }
     QString NumSerieTexto() const override;
     QString EnderecoTexto() const override;
+    void DefinirEnderecoTexto(const QString& texto) override;
     const std::vector<TConfiguracaoVTR1>& DispositivosConhecidos() const override { return m_conhecidos; }
     void SalvarSelecao() override;
     const TConfiguracaoVTR1* DispositivoSelecionado() const override;

@@ -75,6 +75,13 @@ QString TFormTestes::EnderecoTexto() const
     return m_edtEnderecoIP->text();
 }
 
+void TFormTestes::DefinirEnderecoTexto(const QString& texto)
+{
+    // The edit is read-only while communication is on; the sections hear of
+    // the change as of a typed one.
+    m_edtEnderecoIP->setText(texto);
+}
+
 void TFormTestes::SelecionarDispositivo(int indiceItem)
 {
     if (indiceItem < 0 || indiceItem >= static_cast<int>(m_selecionaveis.size())) return;

@@ -84,6 +84,8 @@ public:
     // Header texts: the serial combo's text and the address edit's text.
     virtual QString NumSerieTexto() const = 0;
     virtual QString EnderecoTexto() const = 0;
+    // Puts a new address text in the header (the device moved to it).
+    virtual void DefinirEnderecoTexto(const QString& texto) = 0;
     // The devices handed over by the main window (serial, address, port).
     virtual const std::vector<TConfiguracaoVTR1>& DispositivosConhecidos() const = 0;
     // Stores the header's serial and address among the selectable devices and

@@ -1383,6 +1383,145 @@
     </message>
 </context>
 <context>
+    <name>zeda::TSecaoConfigIP</name>
+    <message>
+        <source>Enviar para</source>
+        <translation>Send to</translation>
+    </message>
+    <message>
+        <source>Broadcast</source>
+        <translation>Broadcast</translation>
+    </message>
+    <message>
+        <source>IP atual</source>
+        <translation>Current IP</translation>
+    </message>
+    <message>
+        <source>Núm. de série:</source>
+        <translation>Serial no.:</translation>
+    </message>
+    <message>
+        <source>Alterar IP do terminal:</source>
+        <translation>Change terminal IP:</translation>
+    </message>
+    <message>
+        <source>Máscara de rede:</source>
+        <translation>Network mask:</translation>
+    </message>
+    <message>
+        <source>Gateway:</source>
+        <translation>Gateway:</translation>
+    </message>
+    <message>
+        <source>nenhum</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Alterar IP do servidor:</source>
+        <translation>Change server IP:</translation>
+    </message>
+    <message>
+        <source>esta máquina</source>
+        <translation>this computer</translation>
+    </message>
+    <message>
+        <source>Índice servidor:</source>
+        <translation>Server index:</translation>
+    </message>
+    <message>
+        <source>Limpar</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>&amp;MAC servidor/gateway:</source>
+        <translation>&amp;MAC of server/gateway:</translation>
+    </message>
+    <message>
+        <source>automático</source>
+        <translation>automatic</translation>
+    </message>
+    <message>
+        <source>usar IP do gateway:</source>
+        <translation>use gateway IP:</translation>
+    </message>
+    <message>
+        <source>Configurar</source>
+        <translation>Configure</translation>
+    </message>
+    <message>
+        <source>Configuração atual</source>
+        <translation>Current settings</translation>
+    </message>
+    <message>
+        <source>IP do terminal:</source>
+        <translation>Terminal IP:</translation>
+    </message>
+    <message>
+        <source>IP do servidor:</source>
+        <translation>Server IP:</translation>
+    </message>
+    <message>
+        <source>MAC servidor:</source>
+        <translation>Server MAC:</translation>
+    </message>
+    <message>
+        <source>Validando...</source>
+        <translation>Validating...</translation>
+    </message>
+    <message>
+        <source>Marque pelo menos uma opção para alterar.</source>
+        <translation>Tick at least one option to change.</translation>
+    </message>
+    <message>
+        <source>IP:porta inválido: </source>
+        <translation>Invalid IP:port: </translation>
+    </message>
+    <message>
+        <source>Número de série inválido</source>
+        <translation>Invalid serial number</translation>
+    </message>
+    <message>
+        <source>Endereço MAC não encontrado - tente informar manualmente.</source>
+        <translation>MAC address not found - try entering it by hand.</translation>
+    </message>
+    <message>
+        <source>Endereço MAC inválido.</source>
+        <translation>Invalid MAC address.</translation>
+    </message>
+    <message>
+        <source>Configurando...</source>
+        <translation>Configuring...</translation>
+    </message>
+    <message>
+        <source>Teste falhou: IP </source>
+        <translation>Test failed: IP </translation>
+    </message>
+    <message>
+        <source> retornou num.série </source>
+        <translation> returned serial no. </translation>
+    </message>
+    <message>
+        <source> mas deveria ser </source>
+        <translation> but should be </translation>
+    </message>
+    <message>
+        <source>Teste falhou: sem resposta</source>
+        <translation>Test failed: no answer</translation>
+    </message>
+    <message>
+        <source>OK! Teste funcionou</source>
+        <translation>OK! Test worked</translation>
+    </message>
+    <message>
+        <source>? (erro)</source>
+        <translation>? (error)</translation>
+    </message>
+    <message>
+        <source>(ERRO)</source>
+        <translation>(ERROR)</translation>
+    </message>
+</context>
+<context>
     <name>zeda::TSecaoConfiguracao</name>
     <message>
         <source>Outro arquivo</source>
@@ -1583,6 +1722,13 @@
     <message>
         <source>&apos;%s&apos; não é um valor inteiro válido</source>
         <translation>&apos;%s&apos; is not a valid integer value</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TSecaoDebugIP</name>
+    <message>
+        <source>Debug IP (pág.Notificações)</source>
+        <translation>Debug IP (Notifications page)</translation>
     </message>
 </context>
 <context>
@@ -1923,6 +2069,37 @@
     </message>
 </context>
 <context>
+    <name>zeda::TSecaoNotificacoes</name>
+    <message>
+        <source>Mostrar automatic.</source>
+        <translation>Show automatically</translation>
+    </message>
+    <message>
+        <source>Ignorar heartbeat</source>
+        <translation>Ignore heartbeat</translation>
+    </message>
+    <message>
+        <source>Formato cartão antigo</source>
+        <translation>Old card format</translation>
+    </message>
+    <message>
+        <source>Mostrar notifs. retransmitidas (para testes)</source>
+        <translation>Show repeated notifications (for tests)</translation>
+    </message>
+    <message>
+        <source>Não confirmar notificações (para testes)</source>
+        <translation>Do not acknowledge notifications (for tests)</translation>
+    </message>
+    <message>
+        <source>Limpar lista</source>
+        <translation>Clear list</translation>
+    </message>
+    <message>
+        <source>Copiar lista</source>
+        <translation>Copy list</translation>
+    </message>
+</context>
+<context>
     <name>zeda::TSecaoPin</name>
     <message>
         <source>Programar/enviar PIN</source>
@@ -1993,6 +2170,41 @@
     <message>
         <source>Configurações - ERRO AO LER</source>
         <translation>Configurations - READ ERROR</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TextoNotificacao</name>
+    <message>
+        <source>Teclado</source>
+        <translation>Keypad</translation>
+    </message>
+    <message>
+        <source>Cartão</source>
+        <translation>Card</translation>
+    </message>
+    <message>
+        <source>Heartbeat (sincr.)</source>
+        <translation>Heartbeat (sync.)</translation>
+    </message>
+    <message>
+        <source>Sensores</source>
+        <translation>Sensors</translation>
+    </message>
+    <message>
+        <source>Imagem perdida</source>
+        <translation>Lost image</translation>
+    </message>
+    <message>
+        <source>Registro</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>Notificação</source>
+        <translation>Notification</translation>
+    </message>
+    <message>
+        <source>Detalhe</source>
+        <translation>Detail</translation>
     </message>
 </context>
 <context>
@@ -2788,6 +3000,26 @@
     <message>
         <source>Erro ao tentar alterar chave: NÃO foi trocada: %s</source>
         <translation>Could not change the key: it was NOT changed: %s</translation>
+    </message>
+    <message>
+        <source>Conflito de IP: %s</source>
+        <translation>IP conflict: %s</translation>
+    </message>
+    <message>
+        <source>Já existe um computador ou equipamento com esse IP na rede.</source>
+        <translation>A computer or device on the network already has this IP.</translation>
+    </message>
+    <message>
+        <source>(Equipamento: %s)</source>
+        <translation>(Device: %s)</translation>
+    </message>
+    <message>
+        <source>(Equipamento com MAC %s)</source>
+        <translation>(Device with MAC %s)</translation>
+    </message>
+    <message>
+        <source>(Host: %s)</source>
+        <translation>(Host: %s)</translation>
     </message>
 </context>
 </TS>

@@ -26,6 +26,10 @@
 #include "ui/tests/TFormTestes.h"
 #include "ui/tests/TSecaoArquivos.h"
 #include "ui/tests/TSecaoConfiguracao.h"
+#include "ui/common/TNotificador.h"
+#include "ui/common/TBrevanorGrid.h"
+#include "support/TGrade.h"
+#include "app/TextoNotificacao.h"
 
 #include <QAction>
 #include <QDir>
@@ -444,6 +448,67 @@ void dispositivos(const OpcoesZEDA& base)
     setMessageHook({});
 }
 
+// The network page on a set-B device (the ORIM40) and on a VT-R3, and the
+// notification page with a row of each common kind and two debug rows, in
+// Portuguese and in English.
+void testesRede(const OpcoesZEDA& base)
+{
+    setMessageHook([](const QString&) {});
+    auto desenhar = [&](const char* orim40, const char* modelo3, const char* notificacoes) {
+        auto abrir = [&](const char* serie, const char* endereco) {
+            auto janela = std::make_unique<TFormTestes>(base.ArquivoConfig);
+            janela->DefinirConhecidos({{"1:127:0:4", "127.0.0.4", 5600, false, {}},
+                                       {"1:2345:6789:7", "127.0.0.2", 5600, false, {}}});
+            janela->MontarSelecao();
+            janela->DefinirDispositivo(QString::fromLatin1(serie), QString::fromLatin1(endereco));
+            janela->resize(900, 600);
+            janela->show();
+            janela->AtivarComunicacao();
+            return janela;
+        };
+        auto janela = abrir("1:127:0:4", "127.0.0.4:5600");
+        janela->Paginas()->setCurrentWidget(janela->Pagina(PaginaTestes::ConfigurarIP));
+        gravar(*janela, orim40);
+
+        // Rows as the device and the debug hook would post them.
+        auto notificacao = [&](std::uint8_t tipo, std::string texto, std::int64_t valor) {
+            auto n = std::make_shared<TNotificacaoVTR1>();
+            n->Tipo = tipo;
+            n->Texto = std::move(texto);
+            n->Valor = valor;
+            n->Leitor = 1;
+            n->TipoLeitor = 1;
+            n->BytesCartao = {0x04, 0xA1, 0x3C, 0x7F};
+            janela->Notificador().notify(std::make_unique<TNotificacao>(2, n, "127.0.0.4:5600"));
+        };
+        controle<QCheckBox>(*janela, "chkIgnorarHeartbeat")->setChecked(false);
+        notificacao(NOTIF_TECLADO, "1234#", 0);
+        notificacao(NOTIF_CARTAO, "", 0);
+        notificacao(NOTIF_VIDA, "S", 0);
+        notificacao(NOTIF_SENSORES, "", 0x0001000000010003);
+        janela->Notificador().notify(std::make_unique<TNotificacao>(
+            5, nullptr, TextoDepuracao({"127.0.0.4", 5600, true, std::string("\x10\x00\x02\x00", 4)})));
+        janela->Notificador().notify(std::make_unique<TNotificacao>(
+            5, nullptr, TextoDepuracao({"127.0.0.4", 5600, false, std::string("\x11\x00\x02\x00\x00\x01\x00\x7F", 8)})));
+        esperar([&] { return controle<TBrevanorGrid>(*janela, "grdNotificacoes")->grade().rowCount() >= 6; }, 3000);
+        gravar(*janela, notificacoes);
+        janela->close();
+
+        if (!modelo3) return;
+        auto vtr3 = abrir("1:2345:6789:7", "127.0.0.2:5600");
+        vtr3->Paginas()->setCurrentWidget(vtr3->Pagina(PaginaTestes::ConfigurarIP));
+        gravar(*vtr3, modelo3);
+        vtr3->close();
+    };
+    desenhar("60-testes-config-ip-orim40", "61-testes-config-ip-vtr3", "62-testes-notificacoes");
+    OpcoesZEDA ingles = base;
+    ingles.Localidade = QStringLiteral("en_US");
+    auto principal = abrirPrincipal(ingles);
+    desenhar("63-testes-config-ip-orim40-ingles", nullptr, "64-testes-notificacoes-ingles");
+    principal.reset();
+    setMessageHook({});
+}
+
 // The file page with a listing and the configuration page in its three
 // views, on the ORIM40 (two files go up from a scratch folder first).
 void arquivosEConfiguracao(const OpcoesZEDA& base)
@@ -524,6 +589,7 @@ int main(int argc, char** argv)
     atualizacao(opcoes);
     configuracoes();
     testes(opcoes);
+    testesRede(opcoes);
     paginasMensagens(opcoes);
     dispositivos(opcoes);
     arquivosEConfiguracao(opcoes);
