@@ -213,13 +213,7 @@ bool TSecaoImagem::modeloB() const
 
 void TSecaoImagem::AoAtivar()
 {
-    const int modelo = m_contexto.Estado().modelo & 0x7F;
     const bool b = modeloB();
-    // Every model but the VT-R3 has pictures to show.
-    if (QTabWidget* abas = m_contexto.Paginas()) {
-        const int indice = abas->indexOf(m_contexto.Pagina(PaginaTestes::Imagem));
-        if (indice >= 0) abas->setTabVisible(indice, modelo != 3);
-    }
     m_capturarVideo->setVisible(b);
     m_continuo->setVisible(b);
     m_painelTipo->setVisible(b);
