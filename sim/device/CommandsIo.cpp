@@ -88,6 +88,17 @@ std::uint16_t enviarComandoSerial(CommandCall& call)
     s.serialCommands.push_back(std::move(c));
     if (s.serialCommands.size() > SERIAL_COMMANDS_KEPT) s.serialCommands.pop_front();
     ++s.serialCommandsReceived;
+    if (call.device.profile().serialEcho) {
+        // The text form of the reader notification: reader (counted from 0),
+        // reader code 3 (a serial reader of texts), form 1, the text.
+        Writer w;
+        w.EscreverU16(static_cast<std::uint16_t>(c.port > 0 ? c.port - 1 : 0));
+        w.EscreverU16(3);
+        w.EscreverU16(1);
+        w.EscreverU16(0);
+        w.EscreverTexto(data);
+        call.notifications.emplace_back(NOTIFICACAO_CARTAO_LEITOR, w.Extrair());
+    }
     return STATUS_OK;
 }
 

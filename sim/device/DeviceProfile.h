@@ -143,6 +143,9 @@ struct DeviceProfile {
     // The contactless card on the reader (none: reads find nothing) and the
     // key its blocks open with.
     std::optional<std::uint32_t> card;
+    // A peripheral that echoes: what goes out of a serial port comes back as
+    // a reader text from that port.
+    bool serialEcho = false;
     Mac cardKey{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
     bool hasDefaultKey() const { return ChavesIguais(key, CHAVE_PADRAO); }

@@ -1,6 +1,7 @@
-// The contactless card on a simulated device's reader: a block read with the
-// card's key is answered by a card notification carrying the block, a wrong
-// key by a failed read, another card and a cancel by nothing.
+// The peripherals of a simulated device that answer: the contactless card on
+// its reader (a block read with the card's key is answered by a card
+// notification carrying the block, a wrong key by a failed read, another card
+// and a cancel by nothing) and a serial peripheral that echoes.
 
 #include "sim/device/SimDevice.h"
 
@@ -84,8 +85,7 @@ TEST(SimCard, ReadsAreAnsweredByTheCardOnTheReader)
         EXPECT_EQ(notification->Codigo, NOTIFICACAO_CARTAO_LEITOR);
         const Bytes payload = notification->LerResto();
         ASSERT_GE(payload.size(), c.expected.size());
-        EXPECT_EQ(Bytes(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(c.expected.size())),
-                  c.expected);
+        EXPECT_EQ(Bytes(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(c.expected.size())), c.expected);
         // Acknowledged, so the next case starts with nothing pending.
         TComandoVTR1 ack(7, 6);
         ack.Pacote = 42;
@@ -93,6 +93,24 @@ TEST(SimCard, ReadsAreAnsweredByTheCardOnTheReader)
         ack.Sequencia = notification->Sequencia;
         device.receive(wire(ack), kConsole);
     }
+}
+
+TEST(SimCard, AnEchoingSerialPeripheralSendsTheBytesBack)
+{
+    ManualClock clock;
+    DeviceProfile p = defaultProfile(ip("10.1.2.3"));
+    p.serialEcho = true;
+    SimDevice device(p, clock);
+    ASSERT_EQ(device.receive(wire(sync(1, 0, 0)), kConsole).size(), 1u);
+    TComandoVTR1 command = cmd(20, {w16(3), w16(3), z("AB1")});
+    command.Pacote = command.Sequencia = 1000;
+    const std::vector<Datagram> out = device.receive(wire(command), kConsole);
+    ASSERT_EQ(out.size(), 2u);
+    auto notification = open(out[1].data);
+    EXPECT_EQ(notification->Codigo, NOTIFICACAO_CARTAO_LEITOR);
+    for (std::uint16_t v : {2, 3, 1, 0})
+        EXPECT_EQ(notification->LerU16(), v);
+    EXPECT_EQ(notification->LerTexto(), "AB1");
 }
 
 }  // namespace
