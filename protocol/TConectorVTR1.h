@@ -165,6 +165,8 @@ public:
     int TempoResposta() const { return m_tempoResposta.load(); }
     void DefinirTempoResposta(int ms) { m_tempoResposta.store(ms); }
     int Falhas() const { return m_falhas.load(); }
+    // The tests window's stress test counts retransmissions command by command.
+    void ZerarFalhas() { m_falhas.store(0); }
 
     // ---- Events ----
     void DefinirOnNotificacao(EventoNotificacao evento);
