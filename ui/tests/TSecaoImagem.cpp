@@ -113,6 +113,8 @@ void TSecaoImagem::criarControles()
     pilha->addWidget(m_imgVideo, 0, 0, Qt::AlignLeft | Qt::AlignTop);
     m_rolagem->setWidget(conteudo);
     m_rolagem->setWidgetResizable(true);
+    // The page stacks its sections from the top: the picture gets room of its own.
+    m_rolagem->setMinimumHeight(420);
 
     m_painelTipo = new QWidget(this);
     m_painelTipo->setObjectName(QStringLiteral("pnlTipoImagem"));
