@@ -41,6 +41,8 @@ std::string numberName(const std::string& what)
         {"sustain value", "valor de sustentação"},
         {"attack time (ms)", "tempo de ataque (ms)"},
         {"decay time (ms)", "tempo de decaimento (ms)"},
+        {"block", "bloco"},
+        {"serial port", "porta serial"},
     };
     if (!InPortuguese()) return what;
     auto it = portuguese.find(what);

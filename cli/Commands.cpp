@@ -16,6 +16,7 @@ void RegisterMaintenanceCommands(std::vector<CommandInfo>& out);
 void RegisterFileCommands(std::vector<CommandInfo>& out);
 void RegisterImageCommands(std::vector<CommandInfo>& out);
 void RegisterPanelCommands(std::vector<CommandInfo>& out);
+void RegisterPeripheralCommands(std::vector<CommandInfo>& out);
 
 const std::vector<CommandInfo>& AllCommands()
 {
@@ -35,6 +36,7 @@ const std::vector<CommandInfo>& AllCommands()
         RegisterFileCommands(all);
         RegisterImageCommands(all);
         RegisterPanelCommands(all);
+        RegisterPeripheralCommands(all);
         return all;
     }();
     return commands;

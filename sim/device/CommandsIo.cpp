@@ -97,11 +97,49 @@ std::uint16_t enviarComandoSerial(CommandCall& call)
     s.serialCommands.push_back(std::move(c));
     if (s.serialCommands.size() > SERIAL_COMMANDS_KEPT) s.serialCommands.pop_front();
     ++s.serialCommandsReceived;
+    if (call.device.profile().serialEcho) {
+        // The text form of the reader notification: reader (counted from 0),
+        // reader code 3 (a serial reader of texts), form 1, the text.
+        Writer w;
+        w.EscreverU16(static_cast<std::uint16_t>(c.port > 0 ? c.port - 1 : 0));
+        w.EscreverU16(3);
+        w.EscreverU16(1);
+        w.EscreverU16(0);
+        w.EscreverTexto(data);
+        call.notifications.emplace_back(NOTIFICACAO_CARTAO_LEITOR, w.Extrair());
+    }
     return STATUS_OK;
 }
 
-// Read a block (command 1) or cancel (command 0); the card's data would come
-// later as a notification, which the simulator does not send.
+namespace {
+
+// The card reader's answer to a block read, in the card notification's
+// reader-data form: the reader (counted from 0), reader code 1 (MiFARE), form
+// 2, then read status 1 with the card's number (little-endian), one block and
+// its number, or read status 2 (the key did not open the block).
+Bytes mifareNotification(const MifareCommand& c, std::uint32_t card, bool opened)
+{
+    Writer w;
+    w.EscreverU16(static_cast<std::uint16_t>(c.port > 0 ? c.port - 1 : 0));
+    w.EscreverU16(1);
+    w.EscreverU16(2);
+    w.EscreverU16(0);
+    w.EscreverU16(opened ? 1 : 2);
+    if (opened) {
+        w.EscreverU16(0);
+        w.EscreverU16(0);
+        w.EscreverU32(card);
+        w.EscreverU16(1);
+        w.EscreverU16(c.block);
+        w.EscreverBytes(MifareBlock(card, c.block));
+    }
+    return w.Extrair();
+}
+
+}  // namespace
+
+// Read a block (command 1) or cancel (command 0). A read of the card on the
+// reader (card 0: whichever is there) is answered by a card notification.
 std::uint16_t enviarComandoMiFARE(CommandCall& call)
 {
     MifareCommand c;
@@ -120,6 +158,9 @@ std::uint16_t enviarComandoMiFARE(CommandCall& call)
     DeviceState& s = call.device.state();
     s.lastMifare = c;
     ++s.mifareCommandsReceived;
+    const DeviceProfile& p = call.device.profile();
+    if (c.command == 1 && p.card && (c.card == 0 || c.card == *p.card))
+        call.notifications.emplace_back(NOTIFICACAO_CARTAO_LEITOR, mifareNotification(c, *p.card, c.key == p.cardKey));
     return STATUS_OK;
 }
 
@@ -187,3 +228,19 @@ std::uint16_t lerPWM(CommandCall& call)
 }
 
 }  // namespace zeda::sim::handlers
+
+namespace zeda::sim {
+
+Bytes MifareBlock(std::uint32_t card, std::uint8_t block)
+{
+    Bytes b(16);
+    for (std::size_t j = 0; j < b.size(); ++j)
+        b[j] = static_cast<std::uint8_t>(block * 16 + j);
+    if (block == 0) {
+        for (std::size_t j = 0; j < 4; ++j)
+            b[j] = static_cast<std::uint8_t>(card >> (8 * j));
+    }
+    return b;
+}
+
+}  // namespace zeda::sim

@@ -38,6 +38,8 @@ struct CommandCall {
     AfterAnswer after = AfterAnswer::Nothing;
     // Transfer notifications that follow the answer.
     VxsMessages transfer;
+    // Device notifications (type, payload) that follow the answer.
+    std::vector<std::pair<std::uint16_t, Bytes>> notifications;
 };
 
 // Returns the status of a format-5 answer (0 success, 1 parameter error,

@@ -142,6 +142,13 @@ struct DeviceProfile {
     UpdateSettings update;
     UpdateFaults updateFaults;
     ImageSettings image;
+    // The contactless card on the reader (none: reads find nothing) and the
+    // key its blocks open with.
+    std::optional<std::uint32_t> card;
+    // A peripheral that echoes: what goes out of a serial port comes back as
+    // a reader text from that port.
+    bool serialEcho = false;
+    Mac cardKey{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
     bool hasDefaultKey() const { return ChavesIguais(key, CHAVE_PADRAO); }
     std::uint16_t origin() const { return mode == DeviceMode::BootLoader ? ORIGEM_BOOT_LOADER : ORIGEM_APLICACAO; }

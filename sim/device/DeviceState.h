@@ -129,6 +129,13 @@ struct MifareCommand {
     Mac key{};
 };
 
+// The card reader's notification type (reader-data form).
+inline constexpr std::uint16_t NOTIFICACAO_CARTAO_LEITOR = 6;
+
+// The 16 bytes of a block of the simulated card: byte j of block b is
+// b * 16 + j, with the card's number (little-endian) in block 0's first bytes.
+Bytes MifareBlock(std::uint32_t card, std::uint8_t block);
+
 struct DeviceState {
     std::array<std::uint16_t, NUM_STATUS> status{};
     Outputs outputs;

@@ -309,6 +309,12 @@ void applyField(DeviceProfile& p, std::string_view key, std::string_view value)
         if (p.image.width == 0 || p.image.height == 0) fail(key, value, "empty frame");
     } else if (key == "imageloss") {
         p.image.lossPercent = static_cast<int>(number(key, value, 100));
+    } else if (key == "card") {
+        p.card = static_cast<std::uint32_t>(number(key, value, 0xFFFFFFFF));
+    } else if (key == "serialecho") {
+        p.serialEcho = flag(key, value);
+    } else if (key == "cardkey") {
+        p.cardKey = hexBytes<6>(key, value, false);
     } else if (key == "imagecipher") {
         p.image.cipher = flag(key, value);
     } else if (const auto n = suffixNumber(key, "cfg")) {

@@ -441,6 +441,8 @@ void SimDevice::sequenced(const SecuredCommand& cmd, ByteSpan opened, const Endp
     if (!call.transfer.empty() || cmd.code == CODIGO_TRANSFERENCIA) m_transferOwner = from;
     for (const VxsMessage& m : call.transfer)
         sendNotification(from, NOTIFICACAO_TRANSFERENCIA, m.payload, out, m.installFirmware);
+    for (const auto& [type, notification] : call.notifications)
+        notify(type, notification, out);
     finish(call.after);
 }
 

@@ -14,6 +14,10 @@
 #include "ui/tests/TSecaoConfigIP.h"
 #include "ui/tests/TSecaoDebugIP.h"
 #include "ui/tests/TSecaoNotificacoes.h"
+#include "ui/tests/TSecaoImagem.h"
+#include "ui/tests/TSecaoPWM.h"
+#include "ui/tests/TSecaoSerialCartao.h"
+#include "ui/tests/TSecaoSom.h"
 
 namespace zeda {
 
@@ -22,17 +26,21 @@ std::vector<SecaoCriada> CriarSecoesTestes(TContextoTestes& contexto)
     std::vector<SecaoCriada> secoes;
     (void)contexto;
     secoes.push_back({PaginaTestes::Informacoes, new TSecaoChave(contexto)});
-    secoes.push_back({PaginaTestes::Mensagens, new TSecaoMensagens(contexto)});
-    secoes.push_back({PaginaTestes::Imagem, new TSecaoTecladoRemoto(contexto)});
-    secoes.push_back({PaginaTestes::Etc, new TSecaoPin(contexto)});
-    secoes.push_back({PaginaTestes::Etc, new TSecaoManutencao(contexto)});
-    secoes.push_back({PaginaTestes::Dispositivos, new TSecaoDispositivos(contexto)});
-    secoes.push_back({PaginaTestes::Interno, new TSecaoCatraca(contexto)});
-    secoes.push_back({PaginaTestes::Configuracao, new TSecaoConfiguracao(contexto)});
-    secoes.push_back({PaginaTestes::Arquivos, new TSecaoArquivos(contexto)});
     secoes.push_back({PaginaTestes::Informacoes, new TSecaoDebugIP(contexto)});
+    secoes.push_back({PaginaTestes::Dispositivos, new TSecaoDispositivos(contexto)});
+    secoes.push_back({PaginaTestes::Mensagens, new TSecaoMensagens(contexto)});
+    secoes.push_back({PaginaTestes::Imagem, new TSecaoImagem(contexto)});
+    secoes.push_back({PaginaTestes::Imagem, new TSecaoTecladoRemoto(contexto)});
     secoes.push_back({PaginaTestes::Notificacoes, new TSecaoNotificacoes(contexto)});
+    secoes.push_back({PaginaTestes::Configuracao, new TSecaoConfiguracao(contexto)});
+    secoes.push_back({PaginaTestes::Configuracao, new TSecaoPWM(contexto)});
+    secoes.push_back({PaginaTestes::Etc, new TSecaoPin(contexto)});
+    secoes.push_back({PaginaTestes::Etc, new TSecaoSom(contexto)});
+    secoes.push_back({PaginaTestes::Etc, new TSecaoSerialCartao(contexto)});
+    secoes.push_back({PaginaTestes::Etc, new TSecaoManutencao(contexto)});
+    secoes.push_back({PaginaTestes::Arquivos, new TSecaoArquivos(contexto)});
     secoes.push_back({PaginaTestes::ConfigurarIP, new TSecaoConfigIP(contexto)});
+    secoes.push_back({PaginaTestes::Interno, new TSecaoCatraca(contexto)});
     return secoes;
 }
 

@@ -1847,6 +1847,73 @@
     </message>
 </context>
 <context>
+    <name>zeda::TSecaoImagem</name>
+    <message>
+        <source>Tamanho:</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>Leitor:</source>
+        <translation>Reader:</translation>
+    </message>
+    <message>
+        <source>Mostrar automatic.</source>
+        <translation>Show automatically</translation>
+    </message>
+    <message>
+        <source>Rodar 90º</source>
+        <translation>Rotate 90º</translation>
+    </message>
+    <message>
+        <source>Salvar...</source>
+        <translation>Save...</translation>
+    </message>
+    <message>
+        <source>Limpar</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Auto-ajuste</source>
+        <translation>Auto-fit</translation>
+    </message>
+    <message>
+        <source>Cap.video</source>
+        <translation>Capture video</translation>
+    </message>
+    <message>
+        <source>Cont.</source>
+        <translation>Cont.</translation>
+    </message>
+    <message>
+        <source>Impressão</source>
+        <translation>Fingerprint</translation>
+    </message>
+    <message>
+        <source>Vídeo</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Ganho:</source>
+        <translation>Gain:</translation>
+    </message>
+    <message>
+        <source>T.Integ.</source>
+        <translation>Exp. time</translation>
+    </message>
+    <message>
+        <source>Ao vivo</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>Aj.fixo:</source>
+        <translation>Fixed adj.:</translation>
+    </message>
+    <message>
+        <source>Bitmaps (*.bmp)</source>
+        <translation>Bitmaps (*.bmp)</translation>
+    </message>
+</context>
+<context>
     <name>zeda::TSecaoManutencao</name>
     <message>
         <source>Altera tabela (EXPERIM.)</source>
@@ -2100,6 +2167,85 @@
     </message>
 </context>
 <context>
+    <name>zeda::TSecaoPWM</name>
+    <message>
+        <source>Valor inválido</source>
+        <translation>Invalid value</translation>
+    </message>
+    <message>
+        <source>Configurações PWM</source>
+        <translation>PWM settings</translation>
+    </message>
+    <message>
+        <source>0 - Solenóide 1</source>
+        <translation>0 - Solenoid 1</translation>
+    </message>
+    <message>
+        <source>1 - Solenóide 2</source>
+        <translation>1 - Solenoid 2</translation>
+    </message>
+    <message>
+        <source>2 - Dispositivo 7</source>
+        <translation>2 - Device 7</translation>
+    </message>
+    <message>
+        <source>3 - Dispositivo 8</source>
+        <translation>3 - Device 8</translation>
+    </message>
+    <message>
+        <source>Valor ataque:</source>
+        <translation>Attack value:</translation>
+    </message>
+    <message>
+        <source>Tempo ataque:</source>
+        <translation>Attack time:</translation>
+    </message>
+    <message>
+        <source>V. sustent.:</source>
+        <translation>Sustain val.:</translation>
+    </message>
+    <message>
+        <source>T. decair:</source>
+        <translation>Decay time:</translation>
+    </message>
+    <message>
+        <source>(em ms)</source>
+        <translation>(in ms)</translation>
+    </message>
+    <message>
+        <source>Hexa</source>
+        <translation>Hex</translation>
+    </message>
+    <message>
+        <source>Ler</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Alterar</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>Testar</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Permanente</source>
+        <translation>Permanent</translation>
+    </message>
+    <message>
+        <source>Alterou opção no CA:&#xd;
+%s=%s</source>
+        <translation>Option changed in CA:&#xd;
+%s=%s</translation>
+    </message>
+    <message>
+        <source>Testando solenóide da catraca.&#xd;
+Clique OK para voltar a operação normal.</source>
+        <translation>Testing the turnstile solenoid.&#xd;
+Click OK to return to normal operation.</translation>
+    </message>
+</context>
+<context>
     <name>zeda::TSecaoPin</name>
     <message>
         <source>Programar/enviar PIN</source>
@@ -2140,6 +2286,108 @@
     <message>
         <source>Formato para teclado</source>
         <translation>Keypad format</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TSecaoSerialCartao</name>
+    <message>
+        <source>Comando não suportado ainda</source>
+        <translation>Command not supported yet</translation>
+    </message>
+    <message>
+        <source>Chave inválida</source>
+        <translation>Invalid key</translation>
+    </message>
+    <message>
+        <source>Enviar comando serial</source>
+        <translation>Send serial command</translation>
+    </message>
+    <message>
+        <source>Serial:</source>
+        <translation>Serial:</translation>
+    </message>
+    <message>
+        <source>Comando:</source>
+        <translation>Command:</translation>
+    </message>
+    <message>
+        <source>Enviar</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Enviar Ack</source>
+        <translation>Send Ack</translation>
+    </message>
+    <message>
+        <source>Enviar Nak</source>
+        <translation>Send Nak</translation>
+    </message>
+    <message>
+        <source>Enviar comando MiFARE</source>
+        <translation>Send MiFARE command</translation>
+    </message>
+    <message>
+        <source>0 - Cancelar</source>
+        <translation>0 - Cancel</translation>
+    </message>
+    <message>
+        <source>1 - Ler</source>
+        <translation>1 - Read</translation>
+    </message>
+    <message>
+        <source>2 - Gravar</source>
+        <translation>2 - Write</translation>
+    </message>
+    <message>
+        <source>Bloco:</source>
+        <translation>Block:</translation>
+    </message>
+    <message>
+        <source>Chave:</source>
+        <translation>Key:</translation>
+    </message>
+    <message>
+        <source>Cartão:</source>
+        <translation>Card:</translation>
+    </message>
+    <message>
+        <source>Dados:</source>
+        <translation>Data:</translation>
+    </message>
+</context>
+<context>
+    <name>zeda::TSecaoSom</name>
+    <message>
+        <source>Enviar som</source>
+        <translation>Send sound</translation>
+    </message>
+    <message>
+        <source>Arquivo:</source>
+        <translation>File:</translation>
+    </message>
+    <message>
+        <source>Abrir...</source>
+        <translation>Open...</translation>
+    </message>
+    <message>
+        <source>Enviar</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Pasta:</source>
+        <translation>Folder:</translation>
+    </message>
+    <message>
+        <source>Mnn:</source>
+        <translation>Mnn:</translation>
+    </message>
+    <message>
+        <source>Escolher arquivo de som</source>
+        <translation>Choose sound file</translation>
+    </message>
+    <message>
+        <source>Arquivos de som (*.wav)</source>
+        <translation>Sound files (*.wav)</translation>
     </message>
 </context>
 <context>

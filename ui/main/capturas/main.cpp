@@ -30,8 +30,12 @@
 #include "ui/common/TBrevanorGrid.h"
 #include "support/TGrade.h"
 #include "app/TextoNotificacao.h"
+#include "ui/common/TNotificador.h"
+#include "support/GrayImage.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QTabWidget>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
@@ -411,6 +415,55 @@ void paginasMensagens(const OpcoesZEDA& base)
     setMessageHook({});
 }
 
+// The image page with a grey fingerprint image and with a colour frame, and
+// the "Etc." page, as the notifier hands pictures over.
+void imagem(const OpcoesZEDA& base)
+{
+    setMessageHook([](const QString&) {});
+    auto desenhar = [&](const char* cinza, const char* colorida, const char* etc) {
+        TFormTestes janela(base.ArquivoConfig);
+        janela.DefinirConhecidos({{"1:127:0:4", "127.0.0.4", 5600, false, {}}});
+        janela.MontarSelecao();
+        janela.DefinirDispositivo(QStringLiteral("1:127:0:4"), QStringLiteral("127.0.0.4:5600"));
+        janela.resize(900, 600);
+        janela.show();
+        janela.AtivarComunicacao();
+        auto imagem = std::make_shared<TGrayImage>(*NewGrayImage(300, 400, 500));
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const int dx = x - 150;
+                const int dy = y - 200;
+                imagem->Rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] =
+                    static_cast<std::uint8_t>(((dx * dx + dy * dy) / 40) % 2 ? 60 : 220);
+            }
+        janela.Notificador().notify(std::make_unique<TNotificacao>(1, imagem, "1"));
+        pausa(300);
+        gravar(janela, cinza);
+        QImage quadro(320, 240, QImage::Format_RGB888);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x)
+                quadro.setPixelColor(x, y, QColor::fromHsv((x + y) % 360, 200, 230));
+        QByteArray jpeg;
+        QBuffer saida(&jpeg);
+        saida.open(QIODevice::WriteOnly);
+        quadro.save(&saida, "JPG");
+        auto bytes = std::make_shared<Bytes>(jpeg.begin(), jpeg.end());
+        janela.Notificador().notify(std::make_unique<TNotificacao>(3, bytes, std::to_string(bytes->size())));
+        pausa(300);
+        gravar(janela, colorida);
+        janela.findChild<QTabWidget*>(QStringLiteral("pctGeral"))
+            ->setCurrentWidget(janela.findChild<QWidget*>(QStringLiteral("tbsEtc")));
+        gravar(janela, etc);
+    };
+    desenhar("70-testes-imagem-cinza", "71-testes-imagem-video", "72-testes-etc");
+    OpcoesZEDA ingles = base;
+    ingles.Localidade = QStringLiteral("en_US");
+    auto principal = abrirPrincipal(ingles);
+    desenhar("73-testes-imagem-cinza-ingles", "73-testes-imagem-video-ingles", "74-testes-etc-ingles");
+    principal.reset();
+    setMessageHook({});
+}
+
 // The devices page and the turnstile report of the tests window on the
 // VT-R3: outputs driven from the page (each lights the input below it on the
 // bench), the sensors read, and the report with direction 1 released.
@@ -593,6 +646,7 @@ int main(int argc, char** argv)
     paginasMensagens(opcoes);
     dispositivos(opcoes);
     arquivosEConfiguracao(opcoes);
+    imagem(opcoes);
     QFile::remove(QString::fromStdString(opcoes.ArquivoConfig));
     return g_falhas == 0 ? 0 : 1;
 }
