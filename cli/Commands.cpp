@@ -15,6 +15,7 @@ void RegisterFirmwareCommands(std::vector<CommandInfo>& out);
 void RegisterMaintenanceCommands(std::vector<CommandInfo>& out);
 void RegisterFileCommands(std::vector<CommandInfo>& out);
 void RegisterImageCommands(std::vector<CommandInfo>& out);
+void RegisterStressCommands(std::vector<CommandInfo>& out);
 
 const std::vector<CommandInfo>& AllCommands()
 {
@@ -33,6 +34,7 @@ const std::vector<CommandInfo>& AllCommands()
         RegisterMaintenanceCommands(all);
         RegisterFileCommands(all);
         RegisterImageCommands(all);
+        RegisterStressCommands(all);
         return all;
     }();
     return commands;
