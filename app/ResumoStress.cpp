@@ -33,19 +33,19 @@ ResumoStress ResumirStress(const ContagemStress& c, double segundos)
     return r;
 }
 
-std::string TextoInicioStress(const DataHora& inicio, const DataHora& agora)
+std::string TextoInicioStress(const DataHora& inicio, const DataHora& agora, const std::string& ontem)
 {
     using namespace std::chrono;
     const auto diaInicio = sys_days(inicio.data());
     const auto hoje = sys_days(agora.data());
     if (diaInicio == hoje) return FormatarPadraoDataHora("hh:nn:ss", inicio);
-    if (diaInicio + days(1) == hoje) return "ontem " + FormatarPadraoDataHora("hh:nn:ss", inicio);
+    if (diaInicio + days(1) == hoje) return ontem + FormatarPadraoDataHora("hh:nn:ss", inicio);
     return FormatarPadraoDataHora("yyyy-mm-dd hh:nn:ss", inicio);
 }
 
-std::string TextoDecorridoStress(std::int64_t segundos, const std::string& inicio)
+std::string TextoDecorridoStress(std::int64_t segundos, const std::string& inicio, const std::string& desde)
 {
-    return Format("%dh %dm %ds (desde %s)",
+    return Format("%dh %dm %ds " + desde,
                   {static_cast<long long>(segundos / 3600), static_cast<long long>((segundos % 3600) / 60),
                    static_cast<long long>(segundos % 60), inicio});
 }

@@ -25,10 +25,13 @@ struct ResumoStress {
 ResumoStress ResumirStress(const ContagemStress& c, double segundos);
 
 // "hh:nn:ss" when the start was today, "ontem hh:nn:ss" the day before,
-// otherwise "yyyy-mm-dd hh:nn:ss".
-std::string TextoInicioStress(const DataHora& inicio, const DataHora& agora);
+// otherwise "yyyy-mm-dd hh:nn:ss". `ontem`: the word in the window's
+// language.
+std::string TextoInicioStress(const DataHora& inicio, const DataHora& agora, const std::string& ontem = "ontem ");
 
-// "Xh Ym Zs (desde START)" for `segundos` (already rounded).
-std::string TextoDecorridoStress(std::int64_t segundos, const std::string& inicio);
+// "Xh Ym Zs (desde START)" for `segundos` (already rounded); `desde` is the
+// part after the seconds, with %s for the start, in the window's language.
+std::string TextoDecorridoStress(std::int64_t segundos, const std::string& inicio,
+                                 const std::string& desde = "(desde %s)");
 
 }  // namespace zeda

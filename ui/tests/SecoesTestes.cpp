@@ -2,6 +2,7 @@
 // order they are stacked. Add a section here with one line.
 
 #include "ui/tests/TSecaoTestes.h"
+#include "ui/tests/TSecaoStress.h"
 
 namespace zeda {
 
@@ -9,6 +10,7 @@ std::vector<SecaoCriada> CriarSecoesTestes(TContextoTestes& contexto)
 {
     std::vector<SecaoCriada> secoes;
     (void)contexto;
+    secoes.push_back({PaginaTestes::Informacoes, new TSecaoStress(contexto)});
     return secoes;
 }
 
