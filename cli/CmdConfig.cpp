@@ -56,7 +56,7 @@ void checkModelTakes(TConectorVTR1& c, const DeviceAddress& addr, const std::vec
 
 std::string caption(int n)
 {
-    return Format("%.02d-%s", {n, NomeConfiguracao(n, JanelaCatalogo::Testes)});
+    return Format("%.02d-%s", {n, Translated(NomeConfiguracao(n, JanelaCatalogo::Testes))});
 }
 
 struct ConfigRead {
@@ -68,7 +68,7 @@ Record configRecord(const ConfigRead& c)
 {
     return {
         NumberField("number", "Nº", c.number),
-        TextField("name", "Nome", NomeConfiguracao(c.number, JanelaCatalogo::Testes)),
+        TextField("name", "Nome", Translated(NomeConfiguracao(c.number, JanelaCatalogo::Testes))),
         NumberField("value", "Valor", c.value.Valor),
         HexField("hex", "Hexa", c.value.Valor),
         NumberField("default", "Padrão", c.value.Padrao),
@@ -340,7 +340,7 @@ std::string valuesJson(const std::vector<LeituraFrota>& fleet, const LinhaCompar
 Record compareRecord(const std::vector<LeituraFrota>& fleet, const LinhaComparacao& row)
 {
     Record r{TextField("mark", "", row.Diferem ? "*" : ""), NumberField("config", "Nº", row.Numero),
-             TextField("name", "Nome", row.Nome)};
+             TextField("name", "Nome", Translated(row.Nome))};
     for (std::size_t i = 0; i < fleet.size(); ++i) {
         const auto& v = row.Valores[i];
         r.push_back(TextField(fleet[i].Rotulo, fleet[i].Rotulo,
@@ -397,7 +397,7 @@ int runConfigCompare(const GlobalOptions& globalOpts, std::vector<std::string>& 
         std::vector<Record> records;
         for (const LinhaComparacao& row : CompararFrota(fleet)) {
             if (opts.format == OutputFormat::Json) {
-                std::cout << JsonObject({NumberField("config", "", row.Numero), TextField("name", "", row.Nome),
+                std::cout << JsonObject({NumberField("config", "", row.Numero), TextField("name", "", Translated(row.Nome)),
                                          NestedField("values", "", "", valuesJson(fleet, row)),
                                          BoolField("differs", "", row.Diferem)})
                           << "\n";

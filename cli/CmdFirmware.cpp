@@ -19,6 +19,7 @@
 #include "app/TThreadAtualizacao.h"
 #include "cli/Commands.h"
 #include "cli/DeviceIdentity.h"
+#include "cli/Language.h"
 #include "cli/Output.h"
 #include "cli/Session.h"
 #include "cli/Terminal.h"
@@ -43,11 +44,11 @@ std::string stateText(int state)
 {
     switch (state) {
     case ESTADO_EXECUTANDO:
-        return "em andamento";
+        return Tr("em andamento", "running");
     case ESTADO_CONCLUIDO:
         return "ok";
     default:
-        return "FALHOU";
+        return Tr("FALHOU", "FAILED");
     }
 }
 
@@ -63,10 +64,11 @@ public:
         if (etapa < 0 || etapa >= NUMERO_ETAPAS) return;
         // After "aborting..." the bar is never shown full.
         if (etapa == ETAPA_ATUALIZAR_FIRMWARE && estado == ESTADO_CONCLUIDO && !m_aborting) m_progress.Complete();
-        std::string line = Format("  [%d] %s %s", {etapa, kStepCaptions[etapa], stateText(estado)});
-        if (!texto.empty()) line += ": " + texto;
+        std::string line = Format("  [%d] %s %s", {etapa, Translated(kStepCaptions[etapa]), stateText(estado)});
+        if (!texto.empty()) line += ": " + Translated(texto);
         m_progress.Say(line);
-        if (etapa == ETAPA_ATUALIZAR_FIRMWARE && estado == ESTADO_EXECUTANDO) m_progress.Start("      enviado");
+        if (etapa == ETAPA_ATUALIZAR_FIRMWARE && estado == ESTADO_EXECUTANDO)
+            m_progress.Start(Tr("      enviado", "      sent"));
     }
 
     void NotificarProgresso(int maximo, int posicao) override
@@ -78,7 +80,7 @@ public:
     void Perguntar(std::shared_ptr<TPergunta> pergunta) override
     {
         if (m_answerYes) {
-            m_progress.Say("  " + pergunta->Texto() + " sim (--yes)");
+            m_progress.Say("  " + Translated(pergunta->Texto()) + Tr(" sim (--yes)", " yes (--yes)"));
             pergunta->Responder(true);
             return;
         }
@@ -139,14 +141,14 @@ ResultadoAtualizacao updateOne(const Target& t, const std::string& file, bool si
     while (!worker.AguardarFim(std::chrono::milliseconds(100))) {
         if (auto question = observer.TakeQuestion()) {
             progress.Finish();
-            const bool yes = AskYesNo("  " + question->Texto());
+            const bool yes = AskYesNo("  " + Translated(question->Texto()));
             question->Responder(yes);
         }
         if (StopRequested() && !aborting) {
             // As "Abortar": the run ends at the worker's next check; what
             // was done stays done.
             observer.Aborting();
-            progress.Say("  aborting...");
+            progress.Say(Tr("  interrompendo...", "  aborting..."));
             worker.Abortar();
             aborting = true;
         }
@@ -178,23 +180,25 @@ bool reportOne(const Outcome& o, bool allowSameVersion, std::ostream& lines)
     const std::string who = AddressText(o.target->addr);
     switch (r.Desfecho) {
     case DesfechoAtualizacao::Atualizado:
-        lines << "  Atualizado com sucesso. " << Format("Versão: %s", {r.VersaoDepois}) << "\n";
+        lines << "  " << Translated("Atualizado com sucesso.") << " " << Format(Tr("Versão: %s", "Version: %s"), {r.VersaoDepois})
+              << "\n";
         // What the run could not finish (a server to restore) follows the version.
         if (const auto rest = r.Mensagem.find('\n'); rest != std::string::npos)
-            lines << indented(r.Mensagem.substr(rest + 1)) << "\n";
+            lines << indented(Translated(r.Mensagem.substr(rest + 1))) << "\n";
         return true;
     case DesfechoAtualizacao::Inalterado:
         // Flashing the same version again is a legitimate repair, when asked for.
-        lines << indented(r.Mensagem) << "\n";
+        lines << indented(Translated(r.Mensagem)) << "\n";
         if (allowSameVersion) return true;
-        std::cerr << who << ": " << oneLine(r.Mensagem) << " (--allow-same-version accepts it)\n";
+        std::cerr << who << ": " << oneLine(Translated(r.Mensagem))
+                  << Tr(" (--allow-same-version o aceita)", " (--allow-same-version accepts it)") << "\n";
         return false;
     case DesfechoAtualizacao::Falhou:
     case DesfechoAtualizacao::Abortado:
         break;
     }
-    lines << indented(r.Mensagem) << "\n";
-    std::cerr << who << ": " << oneLine(r.Mensagem) << "\n";
+    lines << indented(Translated(r.Mensagem)) << "\n";
+    std::cerr << who << ": " << oneLine(Translated(r.Mensagem)) << "\n";
     return false;
 }
 
@@ -220,7 +224,7 @@ Record outcomeRecord(const Outcome& o)
             optionalText("version_after", "AFTER", r.VersaoDepois),
             TextField("result", "RESULT", std::string(NomeDesfecho(r.Desfecho))),
             NumberField("step", "STEP", r.Etapa),
-            TextField("message", "MESSAGE", r.Mensagem),
+            TextField("message", "MESSAGE", Translated(r.Mensagem)),
             BoolField("server_blanked", "SERVER BLANKED", r.ServidorRetirado),
             BoolField("server_restored", "SERVER RESTORED", r.ServidorDevolvido),
             BoolField("in_boot_loader", "IN BOOT LOADER", r.ForaDaAplicacao),
@@ -254,7 +258,7 @@ int runFirmware(const GlobalOptions& opts, std::vector<std::string>& args)
         try {
             targets.push_back({addr, IdentifyDevice(opts, addr)});
         } catch (const EComunicadorVTR1& e) {
-            std::cerr << AddressText(addr) << ": " << e.what() << "\n";
+            std::cerr << AddressText(addr) << ": " << Translated(e.what()) << "\n";
             code = 1;
         }
     }
@@ -265,7 +269,7 @@ int runFirmware(const GlobalOptions& opts, std::vector<std::string>& args)
         check.push_back({t.id.serial, t.id.modelName, t.id.version});
     const std::string fileName = std::filesystem::path(path).filename().string();
     if (auto refusal = ConferirModeloFirmware(check, fileName)) {
-        std::cerr << *refusal << "\n";
+        std::cerr << Translated(*refusal) << "\n";
         return 1;
     }
     for (const auto& t : targets) {
@@ -276,9 +280,10 @@ int runFirmware(const GlobalOptions& opts, std::vector<std::string>& args)
     }
     if (!yes) {
         if (!StdinIsTerminal()) {
-            throw UsageError(std::string(kConfirmation) + " (standard input is not a terminal: answer with --yes)");
+            throw UsageError(Translated(kConfirmation) + Tr(" (a entrada padrão não é um terminal: responda com --yes)",
+                                                            " (standard input is not a terminal: answer with --yes)"));
         }
-        if (!AskYesNo(kConfirmation)) return 1;
+        if (!AskYesNo(Translated(kConfirmation))) return 1;
     }
 
     // With JSON on stdout, the steps go to stderr.
@@ -291,7 +296,7 @@ int runFirmware(const GlobalOptions& opts, std::vector<std::string>& args)
     for (int i = 0; i < count && !StopRequested(); ++i) {
         const Target& t = targets[static_cast<std::size_t>(i)];
         lines << AddressText(t.addr) << ": " << DescribeDevice(t.id) << " - " << fileName;
-        if (count > 1) lines << " (" << Format("%d de %d", {i + 1, count}) << ")";
+        if (count > 1) lines << " (" << Format(Tr("%d de %d", "%d of %d"), {i + 1, count}) << ")";
         lines << "\n" << std::flush;
         outcomes.push_back({&t, updateOne(t, path, count == 1, yes, progress, opts.timeoutMs)});
         if (!reportOne(outcomes.back(), allowSameVersion, lines)) code = 1;

@@ -58,29 +58,86 @@ Probe probe(const GlobalOptions& opts, const DeviceAddress& addr)
     }
 }
 
-// The ports on which a discovery found a device at this address.
-std::vector<std::uint16_t> discoveredPorts(const GlobalOptions& opts, const DeviceAddress& addr)
+// What one discovery learnt of the device at this address, one entry per
+// port it answered on.
+std::vector<TInfoColetorVTR1> discovered(const GlobalOptions& opts, const DeviceAddress& addr)
 {
-    std::vector<std::uint16_t> ports;
+    std::vector<TInfoColetorVTR1> found;
     try {
         TComunicadorVTR1& com = OpenCommunicator(WithStoredSearch(opts));
         com.Descobrir([&](const TInfoColetorVTR1& info) {
-            if (info.EnderecoIP == addr.ip && std::find(ports.begin(), ports.end(), info.Porta) == ports.end())
-                ports.push_back(info.Porta);
+            if (info.EnderecoIP != addr.ip) return;
+            auto same = std::find_if(found.begin(), found.end(),
+                                     [&](const TInfoColetorVTR1& f) { return f.Porta == info.Porta; });
+            if (same == found.end()) {
+                found.push_back(info);
+            } else {
+                *same = info;  // a later report of a device knows more of it
+            }
         });
     } catch (const std::exception&) {
         // The hint is a courtesy: a discovery that cannot run gives none.
     }
-    return ports;
+    return found;
+}
+
+// Whether a sealed request (the clock, a sequenced command under the key a
+// command would use) is answered now: after a time-out of the same request, an answer means
+// datagrams were lost rather than a key refused.
+bool answersSealedNow(const GlobalOptions& opts, const DeviceAddress& addr)
+{
+    GlobalOptions quick = opts;
+    quick.timeoutMs = opts.timeoutMs > 0 ? std::min(opts.timeoutMs, PROBE_TIMEOUT_MS) : PROBE_TIMEOUT_MS;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            auto c = Connect(quick, addr);
+            c->LerRelogio();
+            c->Finalizar();
+            return true;
+        } catch (const EComunicadorVTR1&) {
+        }
+    }
+    return false;
+}
+
+// A device that answers clear requests but not this command.
+std::string sealedReason(const GlobalOptions& opts, const DeviceAddress& addr)
+{
+    if (answersSealedNow(opts, addr)) {
+        return Tr("não respondeu a tempo, mas responde agora: datagramas se perderam no caminho (tente de novo, ou "
+                  "aumente --retries / --timeout)",
+                  "did not answer in time, but answers now: datagrams were lost on the way (try again, or raise "
+                  "--retries / --timeout)");
+    }
+    const std::vector<TInfoColetorVTR1> found = discovered(opts, addr);
+    auto here = std::find_if(found.begin(), found.end(),
+                             [&](const TInfoColetorVTR1& f) { return f.Porta == addr.port && !f.EmBootLoader; });
+    // A device that cannot open a sealed request still answers it, with a
+    // notice; no answer at all is a path that loses sealed datagrams.
+    const bool lostSealed = here != found.end() && !here->RespondeuSeguro;
+    const bool keyTaken = here != found.end() && here->ChavePadrao && !opts.passwordGiven;
+    if (lostSealed || keyTaken) {
+        return Tr("responde a pedidos em claro, mas as respostas cifradas não chegam: os datagramas cifrados se "
+                  "perdem no caminho (não é a chave: um equipamento que recusa a chave responde com um aviso)",
+                  "answers plain requests, but its sealed answers do not arrive: sealed datagrams are lost on the "
+                  "way (not the key: a device that refuses a key answers with a notice)");
+    }
+    if (opts.passwordGiven) {
+        return Tr("o equipamento recusou a chave da senha de --password (senha errada?)",
+                  "the device refused the key of the --password given (wrong password?)");
+    }
+    return Tr("o equipamento recusou a chave padrão: está protegido por senha; informe-a com --password",
+              "the device refused the default key: it is protected by a password; give it with --password");
 }
 
 std::string silentReason(const GlobalOptions& opts, const DeviceAddress& addr)
 {
     std::string text = Format(Tr("não respondeu na porta %d", "did not answer on port %d"), {addr.port});
-    const std::vector<std::uint16_t> ports = discoveredPorts(opts, addr);
+    std::vector<std::uint16_t> ports;
     std::vector<std::uint16_t> others;
-    for (std::uint16_t p : ports) {
-        if (p != addr.port) others.push_back(p);
+    for (const TInfoColetorVTR1& f : discovered(opts, addr)) {
+        ports.push_back(f.Porta);
+        if (f.Porta != addr.port) others.push_back(f.Porta);
     }
     if (!others.empty()) {
         const std::string other = addr.ip + ":" + std::to_string(others.front());
@@ -117,13 +174,7 @@ std::string FailureReason(const GlobalOptions& opts, const DeviceAddress& addr, 
     if (!isTimeout(text)) return RefusalReason(e);
     switch (probe(opts, addr)) {
     case Probe::Application:
-        // It answers clear requests but not sealed ones: the key is wrong.
-        if (opts.passwordGiven) {
-            return Tr("o equipamento recusou a chave da senha de --password (senha errada?)",
-                      "the device refused the key of the --password given (wrong password?)");
-        }
-        return Tr("o equipamento recusou a chave padrão: está protegido por senha; informe-a com --password",
-                  "the device refused the default key: it is protected by a password; give it with --password");
+        return sealedReason(opts, addr);
     case Probe::BootLoader:
         return Format(Tr("o equipamento está no boot loader e não atende comandos (zeda-cli bootloader leave %s)",
                          "the device is in its boot loader and takes no commands (zeda-cli bootloader leave %s)"),

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/Language.h"
+
 namespace zeda::cli {
 
 Explanation Explain(const TVetorDinParametroMascara& opcoes, std::uint32_t valor)
@@ -9,19 +11,20 @@ Explanation Explain(const TVetorDinParametroMascara& opcoes, std::uint32_t valor
     Explanation ex;
     std::vector<Record> entries;
     for (const TEntradaEditor& e : LerEntradas(opcoes, valor)) {
-        const std::string option = TextoOpcao(e);
+        const std::string option = Translated(TextoOpcao(e));
+        const std::string name = Translated(e.parametro.name);
         std::string line;
         if (BitUnico(e.parametro.mask)) {
-            line = std::string(e.valor ? "[x] " : "[ ] ") + e.parametro.name;
+            line = std::string(e.valor ? "[x] " : "[ ] ") + name;
         } else {
-            line = e.parametro.name + ": " + std::to_string(e.valor);
+            line = name + ": " + std::to_string(e.valor);
             if (!option.empty()) line += " (" + option + ")";
         }
         ex.lines.push_back(line);
-        std::string item = e.parametro.name + "=" + std::to_string(e.valor);
+        std::string item = name + "=" + std::to_string(e.valor);
         if (!option.empty()) item += " (" + option + ")";
         ex.text += (ex.text.empty() ? "" : "; ") + item;
-        entries.push_back({TextField("name", "", e.parametro.name), HexField("mask", "", e.parametro.mask),
+        entries.push_back({TextField("name", "", name), HexField("mask", "", e.parametro.mask),
                            NumberField("value", "", e.valor), TextField("option", "", option)});
     }
     ex.json = "[";

@@ -1,9 +1,14 @@
 #include "cli/Language.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
+
+#include "support/TraducaoPadrao.h"
 
 namespace zeda::cli {
 namespace {
@@ -74,6 +79,9 @@ const Pair kCliTexts[] = {
     {"Timeout", "Time-out"},
     {"comando inválido", "invalid command"},
     {"Erro ao tentar alterar chave: NÃO foi trocada: ", "Could not change the key: it was NOT changed: "},
+    // A message of several lines, which the windows' table cannot carry.
+    {"O equipamento %s é um %s,\r\nmas o arquivo de firmware\r\n  %s\r\né para %s - não vai funcionar.",
+     "The device %s is a %s,\r\nbut the firmware file\r\n  %s\r\nis for %s - it will not work."},
 };
 
 std::string_view variable(const char* value)
@@ -93,6 +101,69 @@ const std::unordered_map<std::string_view, std::string_view>& englishTexts()
         return t;
     }();
     return table;
+}
+
+struct Pattern {
+    std::string portuguese;
+    std::string english;
+};
+
+// The texts with Format specifiers, and those that end in ": " (a message
+// the code completes with a value): both are recognised with their values.
+const std::vector<Pattern>& patterns()
+{
+    static const auto list = [] {
+        std::vector<Pattern> l;
+        for (const auto& [pt, en] : englishTexts()) {
+            if (TemEspecificador(pt)) {
+                l.push_back({std::string(pt), std::string(en)});
+            } else if (pt.size() > 2 && pt.ends_with(": ") && en.ends_with(": ")) {
+                l.push_back({std::string(pt) + "%s", std::string(en) + "%s"});
+            }
+        }
+        // The most specific pattern (the longest) is tried first.
+        std::stable_sort(l.begin(), l.end(),
+                         [](const Pattern& a, const Pattern& b) { return a.portuguese.size() > b.portuguese.size(); });
+        return l;
+    }();
+    return list;
+}
+
+std::string english(const std::string& text, int depth);
+
+std::optional<std::string> byPattern(const std::string& text, bool multiLine, int depth)
+{
+    for (const Pattern& p : patterns()) {
+        if ((p.portuguese.find('\n') != std::string::npos) != multiLine) continue;
+        auto values = ValoresDoPadrao(text, p.portuguese);
+        if (!values) continue;
+        // A value may itself be one of the system's texts ("X e depois Y").
+        for (std::string& v : *values)
+            v = english(v, depth + 1);
+        return PreencherPadrao(p.english, *values);
+    }
+    return std::nullopt;
+}
+
+std::string english(const std::string& text, int depth)
+{
+    const auto& table = englishTexts();
+    if (auto it = table.find(text); it != table.end()) return std::string(it->second);
+    if (depth > 2) return text;
+    const bool multiLine = text.find('\n') != std::string::npos;
+    if (auto t = byPattern(text, multiLine, depth)) return *t;
+    if (!multiLine) return text;
+    // One sentence per line: each on its own.
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find('\n', start);
+        out += english(text.substr(start, end == std::string::npos ? std::string::npos : end - start), depth);
+        if (end == std::string::npos) break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
 }
 
 }  // namespace
@@ -128,9 +199,7 @@ std::string Tr(const std::string& portuguese, const std::string& english)
 std::string Translated(const std::string& portuguese)
 {
     if (InPortuguese()) return portuguese;
-    const auto& table = englishTexts();
-    auto it = table.find(portuguese);
-    return it == table.end() ? portuguese : std::string(it->second);
+    return english(portuguese, 0);
 }
 
 }  // namespace zeda::cli

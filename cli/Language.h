@@ -29,7 +29,9 @@ bool InPortuguese();
 std::string Tr(const std::string& portuguese, const std::string& english);
 
 // In English: the windows' English text of a Portuguese one, or the CLI's
-// own for the few texts only it shows; the text unchanged when neither
+// own for the texts only it shows; a message built from a
+// known pattern comes out in the English pattern with its values; a text of
+// several lines is taken line by line; the text unchanged when nothing
 // knows it. In Portuguese: the text unchanged.
 std::string Translated(const std::string& portuguese);
 

@@ -218,7 +218,12 @@ int main(int argc, char** argv)
         // Every command words its synopsis "usage: ..."; the synopsis itself
         // reads the same in both languages.
         std::string text = e.what();
-        if (text.rfind("usage: ", 0) == 0) text = Tr("uso: ", "usage: ") + text.substr(7);
+        if (text.rfind("usage: ", 0) == 0) {
+            text = Tr("uso: ", "usage: ") + text.substr(7);
+        } else {
+            // A local input's problem may come worded by the shared layers.
+            text = Translated(text);
+        }
         std::cerr << "zeda-cli: " << text << "\n";
         code = EXIT_USAGE;
     } catch (const zeda::ErroArquivoIni& e) {

@@ -187,6 +187,27 @@ TEST_F(CliConsistencyTest, ExitCodes)
     EXPECT_EQ(monitor.Wait(std::chrono::seconds(10)), 130);
 }
 
+// A path that loses every sealed datagram to the device (nftables in the
+// devices' namespace) while clear ones pass: the device answers plain
+// requests, so the failure is no key refusal and must not be called one.
+TEST_F(CliConsistencyTest, LostSealedDatagramsAreNotCalledAKeyRefusal)
+{
+    SimulatedFleet fleet({"ip=10.250.1.1 serial=1:0:0:1 model=VT-R3 version=1.00.37f1"}, {}, &m_ns);
+    std::string nft;
+    for (const auto& word : m_ns.Inside({"/usr/sbin/nft"}))
+        nft += word + " ";
+    // The datagram kind is the first u16, little-endian: 0x0012 is sealed.
+    Shell(nft + "add table inet zeda_sealed && " + nft +
+          "add chain inet zeda_sealed in '{ type filter hook input priority 0; }' && " + nft +
+          "add rule inet zeda_sealed in udp dport 5546 @th,64,16 0x1200 drop");
+    CommandResult r = Cli({"--no-settings", "--timeout", "300", "config", "get", "10.250.1.1", "3"});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("10.250.1.1: responde a pedidos em claro, mas as respostas cifradas não chegam"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("chave padrão"), std::string::npos) << r.err;
+}
+
 TEST_F(CliConsistencyTest, ProgressGoesToStderrOnlyWhenAskedForOutsideATerminal)
 {
     SimulatedFleet fleet({"ip=10.250.1.1 serial=1:0:0:1 model=VT-R3 version=1.00.37f1"}, {}, &m_ns);
@@ -211,15 +232,30 @@ TEST_F(CliConsistencyTest, OneCommandInBothLanguages)
         std::vector<const char*> out;
         const char* err;
         std::vector<const char*> help;
+        std::vector<const char*> explained;  // a configuration's name and breakdown
+        const char* emptyFile;               // a message formatted by the shared layers
     };
+    const std::string empty = m_folder.Path("empty.bin");
+    std::ofstream(empty, std::ios::binary).flush();
     for (const Case& c : {Case{"pt_BR.UTF-8",
                                {"Nº Série:", "Versão:", "Servidor:"},
                                "não respondeu na porta 5546",
-                               {"Opções globais", "Comandos:", "lê configurações", "Códigos de saída: 0 concluído"}},
+                               {"Opções globais", "Comandos:", "lê configurações", "Códigos de saída: 0 concluído"},
+                               {"Catraca", "Modo operação", "Sentido 1 liberado"},
+                               "Arquivo de firmware vazio: "},
                           Case{"en_US.UTF-8",
                                {"Serial No.:", "Version:", "Server:"},
                                "did not answer on port 5546",
-                               {"Global options", "Commands:", "read configurations", "Exit codes: 0 done"}}}) {
+                               {"Global options", "Commands:", "read configurations", "Exit codes: 0 done"},
+                               {"Turnstile", "Operating mode", "Direction 1 free"},
+                               "Empty firmware file: "}}) {
+        CommandResult explained = CliWithLang(c.lang, {"config", "get", "10.250.1.1", "1", "--explain"});
+        ASSERT_EQ(explained.exitCode, 0) << explained.err;
+        for (const char* text : c.explained)
+            EXPECT_NE(explained.out.find(text), std::string::npos) << c.lang << ": " << text << "\n" << explained.out;
+        CommandResult emptyFirmware = CliWithLang(c.lang, {"firmware", "10.250.1.1", "--file", empty, "--yes"});
+        EXPECT_EQ(emptyFirmware.exitCode, 2);
+        EXPECT_NE(emptyFirmware.err.find(c.emptyFile + empty), std::string::npos) << emptyFirmware.err;
         CommandResult help = CliWithLang(c.lang, {"--help"});
         EXPECT_EQ(help.exitCode, 0);
         for (const char* text : c.help)

@@ -193,7 +193,7 @@ TEST_F(FirmwareTest, ATftpBootLoaderThatRefusesTheFileGetsTheDeviceBackWithItsSe
 }
 
 // Ctrl-C when a given line shows: the run ends as aborted, prints no success
-// after "aborting...", and the device is back with its server and
+// after "interrompendo...", and the device is back with its server and
 // configurations (or the commands that bring it back are printed).
 struct InterruptCase {
     const char* name;
@@ -235,7 +235,7 @@ TEST_P(InterruptTest, CtrlCLeavesTheDeviceWithItsServerOrTheRecoveryCommands)
         out += *line + "\n";
     EXPECT_EQ(cli.Wait(std::chrono::seconds(10)), 130);
 
-    const auto aborting = out.find("aborting...");
+    const auto aborting = out.find("interrompendo...");
     ASSERT_NE(aborting, std::string::npos) << out;
     const std::string after = out.substr(aborting);
     for (const char* claim : {"... ok", "(100%)", "Atualizado com sucesso"})

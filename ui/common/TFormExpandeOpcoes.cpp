@@ -1,5 +1,7 @@
 #include "ui/common/TFormExpandeOpcoes.h"
 
+#include "ui/common/TextosSistema.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -38,11 +40,6 @@ protected:
         p.drawLine(2, y, width() - 3, y);
     }
 };
-
-QString qs(const std::string& texto)
-{
-    return QString::fromStdString(texto);
-}
 
 }  // namespace
 
@@ -95,12 +92,12 @@ void TFormExpandeOpcoes::criarLinhas(QWidget* pai, const TVetorDinParametroMasca
         Linha l;
         l.parametro = entrada.parametro;
         if (BitUnico(entrada.parametro.mask)) {
-            l.marca = new QCheckBox(qs(entrada.parametro.name), pai);
+            l.marca = new QCheckBox(TraduzirSistema(entrada.parametro.name), pai);
             l.marca->setChecked(entrada.valor != 0);
             grade->addWidget(l.marca, linha, 0, 1, 4);
             connect(l.marca, &QCheckBox::clicked, this, [this] { recalcular(); });
         } else {
-            grade->addWidget(new QLabel(qs(entrada.parametro.name), pai), linha, 0);
+            grade->addWidget(new QLabel(TraduzirSistema(entrada.parametro.name), pai), linha, 0);
             grade->addWidget(new LinhaPontilhada(pai), linha, 1);
             l.valor = new QLineEdit(QString::number(entrada.valor), pai);
             l.valor->setFixedWidth(LARGURA_VALOR);
@@ -110,7 +107,7 @@ void TFormExpandeOpcoes::criarLinhas(QWidget* pai, const TVetorDinParametroMasca
                 l.lista = new QComboBox(pai);
                 l.lista->setFixedWidth(LARGURA_LISTA);
                 for (const std::string& texto : entrada.parametro.options)
-                    l.lista->addItem(qs(texto));
+                    l.lista->addItem(TraduzirSistema(texto));
                 l.lista->setMaxVisibleItems(l.lista->count());
                 l.lista->setCurrentIndex(IndiceOpcao(entrada));
                 grade->addWidget(l.lista, linha, 3);

@@ -2,6 +2,7 @@
 
 #include "app/CodigosAtualizacao.h"
 #include "ui/common/Mensagens.h"
+#include "ui/common/TextosSistema.h"
 #include "ui/common/TNotificador.h"
 #include "ui/main/EsperaLocal.h"
 #include "ui/main/TFormConfirmacao.h"
@@ -383,7 +384,7 @@ void TFormAtualizaFirmware::tratar(std::unique_ptr<TNotificacao> notificacao)
     }
     switch (n.kind()) {
     case TNotificacaoInterface::ETAPA:
-        mostrarEtapa(n.Etapa, n.Estado, QString::fromStdString(n.text()));
+        mostrarEtapa(n.Etapa, n.Estado, TraduzirSistema(n.text()));
         break;
     case TNotificacaoInterface::PROGRESSO:
         if (n.Maximo > 0) m_prgAtualizando->setMaximum(n.Maximo);
@@ -391,7 +392,7 @@ void TFormAtualizaFirmware::tratar(std::unique_ptr<TNotificacao> notificacao)
         break;
     case TNotificacaoInterface::PERGUNTA: {
         const auto pergunta = n.objectAs<TPergunta>();
-        const bool sim = TFormConfirmacao::ask(QString::fromStdString(n.text()));
+        const bool sim = TFormConfirmacao::ask(TraduzirSistema(n.text()));
         // After an abort during the question the worker has gone on without
         // this answer; Responder then changes nothing.
         pergunta->Responder(sim && !m_encerrando);
@@ -444,7 +445,7 @@ void TFormAtualizaFirmware::terminou(const ResultadoAtualizacao& resultado)
         m_imgMensagemFinal->setPixmap((aviso ? m_imgAviso : m_imgFailed)->pixmap());
         m_imgMensagemFinal->show();
         // The engine's text whole: the recovery commands are part of it.
-        m_lblMensagemFinal->setText(QString::fromStdString(texto) + QLatin1Char('\n') +
+        m_lblMensagemFinal->setText(TraduzirSistema(texto) + QLatin1Char('\n') +
                                     tr("Clique Repetir para tentar novamente."));
         m_lblMensagemFinal->show();
         m_lblMensagemFinal->raise();

@@ -3,6 +3,8 @@
 
 #include "ui/main/TFormConfiguracoes.h"
 
+#include "ui/common/TextosSistema.h"
+
 #include "app/CatalogoConfiguracao.h"
 #include "protocol/TConectorVTR1.h"
 #include "support/Format.h"
@@ -262,7 +264,8 @@ void TFormConfiguracoes::traduzir()
     m_lblLog->setText(tr("Log:"));
     for (int n = 1; n <= NUM_LINHAS; ++n) {
         Linha& l = m_linhas[static_cast<std::size_t>(n - 1)];
-        l.marca->setText(QString::fromStdString(Format("%.02d-%s", {n, NomeConfiguracao(n)})));
+        const std::string nome = TraduzirSistema(NomeConfiguracao(n)).toStdString();
+        l.marca->setText(QString::fromStdString(Format("%.02d-%s", {n, nome})));
         l.ler->setText(tr("Ler"));
         l.alterar->setText(tr("Alterar"));
         l.alterar->setToolTip(tr("Alterar na memória do terminal"));

@@ -948,4 +948,775 @@
         <translation>(since %s)</translation>
     </message>
 </context>
+<context>
+    <name>zeda::TextosSistema</name>
+    <message>
+        <source>O firmware não foi alterado: o equipamento continua com a versão %s.</source>
+        <translation>The firmware was not changed: the device still has version %s.</translation>
+    </message>
+    <message>
+        <source>Atualização interrompida pelo usuário.</source>
+        <translation>Update interrupted by the user.</translation>
+    </message>
+    <message>
+        <source>O servidor do equipamento foi restaurado.</source>
+        <translation>The device&apos;s server was restored.</translation>
+    </message>
+    <message>
+        <source>O equipamento ficou no boot loader, sem a aplicação. Para trazê-lo de volta: %s</source>
+        <translation>The device was left in its boot loader, without its application. To bring it back: %s</translation>
+    </message>
+    <message>
+        <source>O servidor do equipamento não foi restaurado. Para restaurá-lo: %s</source>
+        <translation>The device&apos;s server was not restored. To restore it: %s</translation>
+    </message>
+    <message>
+        <source>%s e depois %s</source>
+        <translation>%s and then %s</translation>
+    </message>
+    <message>
+        <source>Falha ao resetar o equipamento</source>
+        <translation>Failed to reset the device</translation>
+    </message>
+    <message>
+        <source>Falha ao restaurar as configurações</source>
+        <translation>Failed to restore the configurations</translation>
+    </message>
+    <message>
+        <source>Falha ao iniciar o equipamento</source>
+        <translation>Failed to start the device</translation>
+    </message>
+    <message>
+        <source>Falha durante a gravação do arquivo</source>
+        <translation>Failure while writing the file</translation>
+    </message>
+    <message>
+        <source>Interrompido pelo usuário</source>
+        <translation>Interrupted by the user</translation>
+    </message>
+    <message>
+        <source>Não necessário</source>
+        <translation>Not needed</translation>
+    </message>
+    <message>
+        <source>Deseja restaurar as configurações de um arquivo antigo?</source>
+        <translation>Restore the configurations from an old file?</translation>
+    </message>
+    <message>
+        <source>O firmware NÃO FOI atualizado. Verifique se o arquivo está correto para este número de série e se não está corrompido.</source>
+        <translation>The firmware was NOT updated. Check that the file is right for this serial number and not corrupt.</translation>
+    </message>
+    <message>
+        <source>Os leitores de impressão digital podem não estar funcionando. Favor resetar a placa.</source>
+        <translation>The fingerprint readers may not be working. Please reset the board.</translation>
+    </message>
+    <message>
+        <source>Sem aplicação - não é possível ler as configurações</source>
+        <translation>No application - the configurations cannot be read</translation>
+    </message>
+    <message>
+        <source>Você deve restaurar configurações manualmente</source>
+        <translation>You must restore the configurations by hand</translation>
+    </message>
+    <message>
+        <source>Erro desconhecido</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>Falha ao abrir o arquivo de firmware</source>
+        <translation>Could not open the firmware file</translation>
+    </message>
+    <message>
+        <source>Expirado o tempo de envio</source>
+        <translation>Sending timed out</translation>
+    </message>
+    <message>
+        <source>Arquivo de firmware corrompido</source>
+        <translation>Corrupt firmware file</translation>
+    </message>
+    <message>
+        <source>Erro de comunicação</source>
+        <translation>Communication error</translation>
+    </message>
+    <message>
+        <source>Arquivo de firmware impróprio</source>
+        <translation>Unsuitable firmware file</translation>
+    </message>
+    <message>
+        <source>Boot loader interrompido</source>
+        <translation>Boot loader interrupted</translation>
+    </message>
+    <message>
+        <source>Arquivo de firmware corrompido: %d bytes, menos que um bloco de 128 bytes</source>
+        <translation>Corrupt firmware file: %d bytes, less than one 128-byte block</translation>
+    </message>
+    <message>
+        <source>Arquivo de firmware grande demais para este equipamento: %d bytes (no máximo %d)</source>
+        <translation>Firmware file too large for this device: %d bytes (at most %d)</translation>
+    </message>
+    <message>
+        <source>Arquivo de firmware vazio: %s</source>
+        <translation>Empty firmware file: %s</translation>
+    </message>
+    <message>
+        <source>Arquivo de som inválido (menor que o cabeçalho de %d bytes): %s</source>
+        <translation>Invalid sound file (smaller than the %d-byte header): %s</translation>
+    </message>
+    <message>
+        <source>Erro abrindo arquivo: %s</source>
+        <translation>Error opening file: %s</translation>
+    </message>
+    <message>
+        <source>Erro lendo arquivo: %s</source>
+        <translation>Error reading file: %s</translation>
+    </message>
+    <message>
+        <source>Chave inválida: %s</source>
+        <translation>Invalid key: %s</translation>
+    </message>
+    <message>
+        <source>Nome de seção inválido: %s</source>
+        <translation>Invalid section name: %s</translation>
+    </message>
+    <message>
+        <source>Valor com quebra de linha na chave %s</source>
+        <translation>Value with a line break in key %s</translation>
+    </message>
+    <message>
+        <source>Erro ao gravar o arquivo &quot;%s&quot;: %s</source>
+        <translation>Error writing the file &quot;%s&quot;: %s</translation>
+    </message>
+    <message>
+        <source>Erro ao ler o arquivo &quot;%s&quot;: %s</source>
+        <translation>Error reading the file &quot;%s&quot;: %s</translation>
+    </message>
+    <message>
+        <source>O arquivo &quot;%s&quot; não existe.</source>
+        <translation>The file &quot;%s&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>A senha contém bytes que não formam um texto válido.</source>
+        <translation>The password contains bytes that do not form valid text.</translation>
+    </message>
+    <message>
+        <source>A senha contém o caractere &quot;%s&quot;, que não pode ser usado em senhas de equipamentos. Use letras, algarismos e símbolos do alfabeto latino.</source>
+        <translation>The password contains the character &quot;%s&quot;, which cannot be used in device passwords. Use letters, digits and symbols of the Latin alphabet.</translation>
+    </message>
+    <message>
+        <source>Arquivo recebido por TFTP grande demais</source>
+        <translation>File received by TFTP too large</translation>
+    </message>
+    <message>
+        <source>Endereço do equipamento não informado</source>
+        <translation>Device address not given</translation>
+    </message>
+    <message>
+        <source>Erro ao ler o arquivo enviado por TFTP</source>
+        <translation>Error reading the file sent by TFTP</translation>
+    </message>
+    <message>
+        <source>Erro de comunicação TFTP: %s</source>
+        <translation>TFTP communication error: %s</translation>
+    </message>
+    <message>
+        <source>Falha ao iniciar a biblioteca de transferência TFTP</source>
+        <translation>Could not start the TFTP transfer library</translation>
+    </message>
+    <message>
+        <source>Falha ao iniciar a transferência TFTP</source>
+        <translation>Could not start the TFTP transfer</translation>
+    </message>
+    <message>
+        <source>Nome do arquivo remoto não informado</source>
+        <translation>Remote file name not given</translation>
+    </message>
+    <message>
+        <source>Não foi possível abrir o arquivo %s</source>
+        <translation>Could not open the file %s</translation>
+    </message>
+    <message>
+        <source>Tempo esgotado esperando resposta TFTP do equipamento</source>
+        <translation>Timed out waiting for the device&apos;s TFTP answer</translation>
+    </message>
+    <message>
+        <source>Transferência TFTP cancelada</source>
+        <translation>TFTP transfer cancelled</translation>
+    </message>
+    <message>
+        <source>Dados com byte 0 não podem ser enviados pela serial.</source>
+        <translation>Data with a 0 byte cannot be sent over the serial port.</translation>
+    </message>
+    <message>
+        <source>Data/hora inválida no relógio do equipamento: %.2x-%.2x-%.2x %.2x:%.2x:%.2x</source>
+        <translation>Invalid date/time in the device&apos;s clock: %.2x-%.2x-%.2x %.2x:%.2x:%.2x</translation>
+    </message>
+    <message>
+        <source>Data/hora inválida para o relógio do equipamento: %.4d-%.2d-%.2d %.2d:%.2d:%.2d</source>
+        <translation>Invalid date/time for the device&apos;s clock: %.4d-%.2d-%.2d %.2d:%.2d:%.2d</translation>
+    </message>
+    <message>
+        <source>Endereço IP inválido: %s</source>
+        <translation>Invalid IP address: %s</translation>
+    </message>
+    <message>
+        <source>Comando inválido (%d, %d)</source>
+        <translation>Invalid command (%d, %d)</translation>
+    </message>
+    <message>
+        <source>Comunicação interrompida.</source>
+        <translation>Communication interrupted.</translation>
+    </message>
+    <message>
+        <source>Comunicação não iniciada.</source>
+        <translation>Communication not started.</translation>
+    </message>
+    <message>
+        <source>Env. cmd. para %s: sem comunicação.</source>
+        <translation>Sending a command to %s: no communication.</translation>
+    </message>
+    <message>
+        <source>Sem permissão para limpar a tabela ARP.</source>
+        <translation>No permission to clear the ARP table.</translation>
+    </message>
+    <message>
+        <source>rtnetlink: sem memória</source>
+        <translation>rtnetlink: out of memory</translation>
+    </message>
+    <message>
+        <source>Tamanho da resposta menor que esperado</source>
+        <translation>Answer shorter than expected</translation>
+    </message>
+    <message>
+        <source>Erro de seqüência na imagem</source>
+        <translation>Sequence error in the image</translation>
+    </message>
+    <message>
+        <source>Texto longo demais para o comando (%d bytes, máximo 255).</source>
+        <translation>Text too long for the command (%d bytes, at most 255).</translation>
+    </message>
+    <message>
+        <source>Erro de transferência no arquivo &apos;%s&apos;: sequencial %d não confere com %d.</source>
+        <translation>Transfer error in file &apos;%s&apos;: sequence %d does not match %d.</translation>
+    </message>
+    <message>
+        <source>Erro dir: status %d.</source>
+        <translation>Directory error: status %d.</translation>
+    </message>
+    <message>
+        <source>Erro download arquivo &apos;%s&apos;: nome diferente: &apos;%s&apos;.</source>
+        <translation>Download error, file &apos;%s&apos;: different name: &apos;%s&apos;.</translation>
+    </message>
+    <message>
+        <source>Erro download arquivo &apos;%s&apos;: status %d.</source>
+        <translation>Download error, file &apos;%s&apos;: status %d.</translation>
+    </message>
+    <message>
+        <source>Erro enviando arquivo: %d</source>
+        <translation>Error sending file: %d</translation>
+    </message>
+    <message>
+        <source>Erro gravando o arquivo recebido.</source>
+        <translation>Error writing the received file.</translation>
+    </message>
+    <message>
+        <source>Erro lendo o arquivo &apos;%s&apos; para envio.</source>
+        <translation>Error reading the file &apos;%s&apos; to send.</translation>
+    </message>
+    <message>
+        <source>Erro upload arquivo &apos;%s&apos; pedaço %d (esperado %d).</source>
+        <translation>Upload error, file &apos;%s&apos; piece %d (expected %d).</translation>
+    </message>
+    <message>
+        <source>Erro upload arquivo &apos;%s&apos;: pediu pedaço %d.</source>
+        <translation>Upload error, file &apos;%s&apos;: asked for piece %d.</translation>
+    </message>
+    <message>
+        <source>Sessão de transferência não aberta: tamanho de pedaço desconhecido.</source>
+        <translation>Transfer session not open: piece size unknown.</translation>
+    </message>
+    <message>
+        <source>Já está em processo de descoberta</source>
+        <translation>A discovery is already running</translation>
+    </message>
+    <message>
+        <source>Não foi possível usar a porta UDP %d (%s): %s</source>
+        <translation>Could not use UDP port %d (%s): %s</translation>
+    </message>
+    <message>
+        <source>Porta %d em uso</source>
+        <translation>Port %d in use</translation>
+    </message>
+    <message>
+        <source>Número de série inválido: %s</source>
+        <translation>Invalid serial number: %s</translation>
+    </message>
+    <message>
+        <source>Formato não suportado ainda.</source>
+        <translation>Format not supported yet.</translation>
+    </message>
+    <message>
+        <source>Socket UDP inexistente</source>
+        <translation>No UDP socket</translation>
+    </message>
+    <message>
+        <source>Catraca</source>
+        <translation>Turnstile</translation>
+    </message>
+    <message>
+        <source>Ativação</source>
+        <translation>Activation</translation>
+    </message>
+    <message>
+        <source>Contraste display</source>
+        <translation>Display contrast</translation>
+    </message>
+    <message>
+        <source>Intens. backlight</source>
+        <translation>Backlight intensity</translation>
+    </message>
+    <message>
+        <source>Tempo heartbeat</source>
+        <translation>Heartbeat time</translation>
+    </message>
+    <message>
+        <source>Tempo resp. heartbeat</source>
+        <translation>Heartbeat answer time</translation>
+    </message>
+    <message>
+        <source>Tempo resp. notif.</source>
+        <translation>Notification answer time</translation>
+    </message>
+    <message>
+        <source>Inversão/Envio PINs/etc.</source>
+        <translation>Inversion/PIN sending/etc.</translation>
+    </message>
+    <message>
+        <source>Leitura de cartões</source>
+        <translation>Card reading</translation>
+    </message>
+    <message>
+        <source>Subida de sensores</source>
+        <translation>Sensor rising edges</translation>
+    </message>
+    <message>
+        <source>Descida de sensores</source>
+        <translation>Sensor falling edges</translation>
+    </message>
+    <message>
+        <source>Edição: opções</source>
+        <translation>Input field: options</translation>
+    </message>
+    <message>
+        <source>Edição: coordenadas</source>
+        <translation>Input field: coordinates</translation>
+    </message>
+    <message>
+        <source>Edição: tamanho</source>
+        <translation>Input field: size</translation>
+    </message>
+    <message>
+        <source>Tempo edição</source>
+        <translation>Input time</translation>
+    </message>
+    <message>
+        <source>Botoeira offline</source>
+        <translation>Offline push button</translation>
+    </message>
+    <message>
+        <source>Leitura de impressão digital</source>
+        <translation>Fingerprint reading</translation>
+    </message>
+    <message>
+        <source>0-Não catraca</source>
+        <translation>0-Not a turnstile</translation>
+    </message>
+    <message>
+        <source>1-(não usado)</source>
+        <translation>1-(not used)</translation>
+    </message>
+    <message>
+        <source>2-(não usado)</source>
+        <translation>2-(not used)</translation>
+    </message>
+    <message>
+        <source>3-Normal (modo catraca)</source>
+        <translation>3-Normal (turnstile mode)</translation>
+    </message>
+    <message>
+        <source>4-Um solenóide</source>
+        <translation>4-One solenoid</translation>
+    </message>
+    <message>
+        <source>5-Três sensores</source>
+        <translation>5-Three sensors</translation>
+    </message>
+    <message>
+        <source>6-Mandar pulso</source>
+        <translation>6-Send pulse</translation>
+    </message>
+    <message>
+        <source>7-Sensores invertidos</source>
+        <translation>7-Inverted sensors</translation>
+    </message>
+    <message>
+        <source>8-Cadeirante modelo Digicon</source>
+        <translation>8-Wheelchair, Digicon model</translation>
+    </message>
+    <message>
+        <source>9-Catraca borboleta</source>
+        <translation>9-Butterfly turnstile</translation>
+    </message>
+    <message>
+        <source>10-Catraca dGate</source>
+        <translation>10-dGate turnstile</translation>
+    </message>
+    <message>
+        <source>0-Primeiro ponto</source>
+        <translation>0-First point</translation>
+    </message>
+    <message>
+        <source>1-Segundo ponto</source>
+        <translation>1-Second point</translation>
+    </message>
+    <message>
+        <source>2-Terceiro ponto</source>
+        <translation>2-Third point</translation>
+    </message>
+    <message>
+        <source>Modo operação</source>
+        <translation>Operating mode</translation>
+    </message>
+    <message>
+        <source>Sentido 1 liberado</source>
+        <translation>Direction 1 free</translation>
+    </message>
+    <message>
+        <source>Sentido 2 liberado</source>
+        <translation>Direction 2 free</translation>
+    </message>
+    <message>
+        <source>Desarma direto</source>
+        <translation>Forward release</translation>
+    </message>
+    <message>
+        <source>Desarma reverso</source>
+        <translation>Reverse release</translation>
+    </message>
+    <message>
+        <source>Desarma</source>
+        <translation>Release</translation>
+    </message>
+    <message>
+        <source>Libera se cabo desconectado</source>
+        <translation>Free if the cable is disconnected</translation>
+    </message>
+    <message>
+        <source>Libera se offline</source>
+        <translation>Free when offline</translation>
+    </message>
+    <message>
+        <source>Pictograma DC-730(10)</source>
+        <translation>Pictogram DC-730(10)</translation>
+    </message>
+    <message>
+        <source>Emite bip se braço travado</source>
+        <translation>Beep if the arm is locked</translation>
+    </message>
+    <message>
+        <source>Acende pictograma se braço travado</source>
+        <translation>Light the pictogram if the arm is locked</translation>
+    </message>
+    <message>
+        <source>Ejeta cartão (urna) após tempo limite</source>
+        <translation>Eject the card (collector) after the time limit</translation>
+    </message>
+    <message>
+        <source>Pictograma 2 Setas(09,10) Auto X</source>
+        <translation>Pictogram 2 arrows(09,10) auto X</translation>
+    </message>
+    <message>
+        <source>Pictograma 2 Setas(10,12) + X(11)</source>
+        <translation>Pictogram 2 arrows(10,12) + X(11)</translation>
+    </message>
+    <message>
+        <source>Pictograma 2 Setas(10,12) + X(11) + Azul</source>
+        <translation>Pictogram 2 arrows(10,12) + X(11) + blue</translation>
+    </message>
+    <message>
+        <source>Ativação geral</source>
+        <translation>General activation</translation>
+    </message>
+    <message>
+        <source>Uso Interno</source>
+        <translation>Internal use</translation>
+    </message>
+    <message>
+        <source>Ativa teclado online</source>
+        <translation>Keypad active online</translation>
+    </message>
+    <message>
+        <source>Ativa teclado offline</source>
+        <translation>Keypad active offline</translation>
+    </message>
+    <message>
+        <source>Ativa iButton online</source>
+        <translation>iButton active online</translation>
+    </message>
+    <message>
+        <source>Ativa iButton offline</source>
+        <translation>iButton active offline</translation>
+    </message>
+    <message>
+        <source>Ativa cartão online</source>
+        <translation>Card active online</translation>
+    </message>
+    <message>
+        <source>Ativa cartão offline</source>
+        <translation>Card active offline</translation>
+    </message>
+    <message>
+        <source>Modo buzzer</source>
+        <translation>Buzzer mode</translation>
+    </message>
+    <message>
+        <source>Usa cartão &quot;engolidor&quot;</source>
+        <translation>Uses the card collector</translation>
+    </message>
+    <message>
+        <source>Aciona disp. 12 cabo desconectado</source>
+        <translation>Drive device 12 if the cable is disconnected</translation>
+    </message>
+    <message>
+        <source>Aciona disp. 12 se off-line</source>
+        <translation>Drive device 12 when offline</translation>
+    </message>
+    <message>
+        <source>Backlight sempre ligado</source>
+        <translation>Backlight always on</translation>
+    </message>
+    <message>
+        <source>LCD de 20 colunas</source>
+        <translation>20-column LCD</translation>
+    </message>
+    <message>
+        <source>Envia PIN quando online (ANT.)</source>
+        <translation>Send PIN when online (OLD)</translation>
+    </message>
+    <message>
+        <source>Envia PIN quando offline (ANT.)</source>
+        <translation>Send PIN when offline (OLD)</translation>
+    </message>
+    <message>
+        <source>Envia PIN quando timeout (ANT.)</source>
+        <translation>Send PIN on time-out (OLD)</translation>
+    </message>
+    <message>
+        <source>Envia PIN ao digitar offline (ANT.)</source>
+        <translation>Send PIN as typed offline (OLD)</translation>
+    </message>
+    <message>
+        <source>Envia PIN para iButton offline (ANT.)</source>
+        <translation>Send PIN for iButton offline (OLD)</translation>
+    </message>
+    <message>
+        <source>Inverter sensores catraca</source>
+        <translation>Invert the turnstile sensors</translation>
+    </message>
+    <message>
+        <source>Inverter sensor urna</source>
+        <translation>Invert the collector sensor</translation>
+    </message>
+    <message>
+        <source>Auto-reset display a cada 30 s</source>
+        <translation>Auto-reset the display every 30 s</translation>
+    </message>
+    <message>
+        <source>0-Nenhum</source>
+        <translation>0-None</translation>
+    </message>
+    <message>
+        <source>3-Cód.barra</source>
+        <translation>3-Bar code</translation>
+    </message>
+    <message>
+        <source>4-Cód.barra 2 (engolidor)</source>
+        <translation>4-Bar code 2 (collector)</translation>
+    </message>
+    <message>
+        <source>5-Multi-leitor</source>
+        <translation>5-Multi-reader</translation>
+    </message>
+    <message>
+        <source>7-Placa escrava</source>
+        <translation>7-Slave board</translation>
+    </message>
+    <message>
+        <source>Tipo cartão serial 1</source>
+        <translation>Card type, serial 1</translation>
+    </message>
+    <message>
+        <source>Tipo cartão serial 2</source>
+        <translation>Card type, serial 2</translation>
+    </message>
+    <message>
+        <source>Reservado 1</source>
+        <translation>Reserved 1</translation>
+    </message>
+    <message>
+        <source>Reservado 2</source>
+        <translation>Reserved 2</translation>
+    </message>
+    <message>
+        <source>Sensor 8 (catraca entrada)</source>
+        <translation>Sensor 8 (turnstile entry)</translation>
+    </message>
+    <message>
+        <source>Sensor 9 (catraca saída)</source>
+        <translation>Sensor 9 (turnstile exit)</translation>
+    </message>
+    <message>
+        <source>0-Auto-detecção</source>
+        <translation>0-Auto-detect</translation>
+    </message>
+    <message>
+        <source>Leitor 1</source>
+        <translation>Reader 1</translation>
+    </message>
+    <message>
+        <source>Leitor 2</source>
+        <translation>Reader 2</translation>
+    </message>
+    <message>
+        <source>Aborta quando cheio</source>
+        <translation>Aborts when full</translation>
+    </message>
+    <message>
+        <source>Campo ativo</source>
+        <translation>Field active</translation>
+    </message>
+    <message>
+        <source>Cancela aborta</source>
+        <translation>Cancel aborts</translation>
+    </message>
+    <message>
+        <source>Cancela limpa tudo</source>
+        <translation>Cancel clears everything</translation>
+    </message>
+    <message>
+        <source>Coluna</source>
+        <translation>Column</translation>
+    </message>
+    <message>
+        <source>Linha</source>
+        <translation>Row</translation>
+    </message>
+    <message>
+        <source>Desativa no fim</source>
+        <translation>Deactivates at the end</translation>
+    </message>
+    <message>
+        <source>Display detectado</source>
+        <translation>Display detected</translation>
+    </message>
+    <message>
+        <source>Display é gráfico</source>
+        <translation>Display is graphic</translation>
+    </message>
+    <message>
+        <source>Dispositivo(1-12)</source>
+        <translation>Device(1-12)</translation>
+    </message>
+    <message>
+        <source>Exige resposta transm.[NF]</source>
+        <translation>Requires a transmission answer [NF]</translation>
+    </message>
+    <message>
+        <source>Falha no display</source>
+        <translation>Display failure</translation>
+    </message>
+    <message>
+        <source>Invisível se vazio</source>
+        <translation>Invisible when empty</translation>
+    </message>
+    <message>
+        <source>Leitor 0 falhou</source>
+        <translation>Reader 0 failed</translation>
+    </message>
+    <message>
+        <source>Leitor 0 presente</source>
+        <translation>Reader 0 present</translation>
+    </message>
+    <message>
+        <source>Leitor 1 falhou</source>
+        <translation>Reader 1 failed</translation>
+    </message>
+    <message>
+        <source>Leitor 1 presente</source>
+        <translation>Reader 1 present</translation>
+    </message>
+    <message>
+        <source>Não aceita parcial</source>
+        <translation>No partial input</translation>
+    </message>
+    <message>
+        <source>Não exige enter</source>
+        <translation>Enter not required</translation>
+    </message>
+    <message>
+        <source>Não limpar</source>
+        <translation>Do not clear</translation>
+    </message>
+    <message>
+        <source>Notifica se abortar</source>
+        <translation>Notify on abort</translation>
+    </message>
+    <message>
+        <source>O valor %d não cabe em &quot;%s&quot; (de 0 a %d).</source>
+        <translation>The value %d does not fit in &quot;%s&quot; (0 to %d).</translation>
+    </message>
+    <message>
+        <source>Oculto (senha)</source>
+        <translation>Hidden (password)</translation>
+    </message>
+    <message>
+        <source>Placa dual captura</source>
+        <translation>Dual capture board</translation>
+    </message>
+    <message>
+        <source>Tam.memória (x 128 kb)</source>
+        <translation>Memory size (x 128 kb)</translation>
+    </message>
+    <message>
+        <source>Tamanho do campo</source>
+        <translation>Field size</translation>
+    </message>
+    <message>
+        <source>Tempo (x 1/10 s)</source>
+        <translation>Time (x 1/10 s)</translation>
+    </message>
+    <message>
+        <source>Tipo de leitor 0</source>
+        <translation>Reader type 0</translation>
+    </message>
+    <message>
+        <source>Tipo de leitor 1</source>
+        <translation>Reader type 1</translation>
+    </message>
+    <message>
+        <source>Transmite automaticamente</source>
+        <translation>Transmits automatically</translation>
+    </message>
+    <message>
+        <source>Versão PLD</source>
+        <translation>PLD version</translation>
+    </message>
+    <message>
+        <source>Volta default</source>
+        <translation>Back to default</translation>
+    </message>
+    <message>
+        <source>0-ausente</source>
+        <translation>0-absent</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,31 @@
+#pragma once
+
+// Carries a message built from a Format pattern into another language: the
+// message is matched against the source pattern, the values found where the
+// specifiers ("%s", "%d", "%.4x"...) stand are taken, and the target pattern
+// is filled with them in the same order. Used to show the system's messages,
+// which reach the user already formatted, in the user's language.
+//
+// Reentrant, no state: any thread.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zeda {
+
+// True when the pattern holds at least one specifier.
+bool TemEspecificador(std::string_view padrao);
+
+// The values of `texto` at the specifiers of `padrao`, or nothing when the
+// text is not of that pattern. A value is never empty; "%d" and "%u" take a
+// decimal number (with its sign), "%x" a hexadecimal one, "%s" any text. When
+// several splits fit, the one with the shortest values first wins.
+std::optional<std::vector<std::string>> ValoresDoPadrao(std::string_view texto, std::string_view padrao);
+
+// `destino` with its specifiers replaced, in order, by `valores`; "%%" gives
+// "%". A specifier without a value stays as it is.
+std::string PreencherPadrao(std::string_view destino, const std::vector<std::string>& valores);
+
+}  // namespace zeda
