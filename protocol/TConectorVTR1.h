@@ -165,8 +165,7 @@ public:
     int TempoResposta() const { return m_tempoResposta.load(); }
     void DefinirTempoResposta(int ms) { m_tempoResposta.store(ms); }
     int Falhas() const { return m_falhas.load(); }
-    // Forgets the attempts counted so far, so Falhas tells whether the next
-    // command needed a retransmission.
+    // The tests window's stress test counts retransmissions command by command.
     void ZerarFalhas() { m_falhas.store(0); }
     // While set, every exchange of this connector ends at once with
     // "Comunicação interrompida.", those already waiting included, without

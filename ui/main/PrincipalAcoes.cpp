@@ -1,6 +1,6 @@
 // The main window's actions: the firmware file, clearing the ARP cache, the
-// device password panel, the about box, adding a device, the search options,
-// the status bar's panels, and the actions whose windows are still to come.
+// device password panel, the about box, adding a device, the search options
+// and the status bar's panels.
 
 #include "ui/main/TFormZEDAPrincipal.h"
 
@@ -111,11 +111,6 @@ void TFormZEDAPrincipal::configuracoes()
     for (const QTreeWidgetItem* linha : m_lista->selecionadosEmOrdem())
         dispositivos.push_back({TListaEquipamentos::serie(linha).toStdString(), linha->text(COL_IP).toStdString()});
     TFormConfiguracoes::executar(dispositivos, this);
-}
-
-void TFormZEDAPrincipal::naoDisponivel()
-{
-    showMessage(this, tr("Esta função ainda não está disponível nesta versão do console."));
 }
 
 void TFormZEDAPrincipal::cliqueStatus(int painel)

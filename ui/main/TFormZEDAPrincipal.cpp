@@ -162,7 +162,7 @@ void TFormZEDAPrincipal::criarAcoes()
     for (QAction* a : {m_actAtualizarFirmware, m_popAtualizarFirmware})
         ligar(a, &TFormZEDAPrincipal::atualizarFirmware);
     for (QAction* a : {m_actTestes, m_popTestes})
-        ligar(a, &TFormZEDAPrincipal::naoDisponivel);
+        ligar(a, &TFormZEDAPrincipal::testes);
     for (QAction* a : {m_actConfiguracoes, m_popConfiguracoes})
         ligar(a, &TFormZEDAPrincipal::configuracoes);
 }
@@ -226,7 +226,7 @@ void TFormZEDAPrincipal::criarBarraFerramentas()
     connect(m_btnRecarregar, &QToolButton::clicked, this, guarded([this] { recarregar(); }));
     connect(m_btnFirmware, &QToolButton::clicked, this, guarded([this] { escolherArquivoFirmware(); }));
     connect(m_btnAtualizar, &QToolButton::clicked, this, guarded([this] { atualizarFirmware(); }));
-    connect(m_btnTestes, &QToolButton::clicked, this, guarded([this] { naoDisponivel(); }));
+    connect(m_btnTestes, &QToolButton::clicked, this, guarded([this] { testes(); }));
     connect(m_btnConfigs, &QToolButton::clicked, this, guarded([this] { configuracoes(); }));
     connect(m_btnChave, &QToolButton::toggled, this, guarded([this](bool on) { alternarChave(on); }));
 
@@ -340,7 +340,7 @@ void TFormZEDAPrincipal::criarConteudo()
 
     connect(m_lista, &QTreeWidget::itemSelectionChanged, this, guarded([this] { selecaoMudou(); }));
     connect(m_lista, &QTreeWidget::itemDoubleClicked, this, guarded([this] {
-                if (m_lista->primeiroSelecionado()) naoDisponivel();
+                if (m_lista->primeiroSelecionado()) testes();
             }));
     connect(m_lista->header(), &QHeaderView::sectionClicked, this,
             guarded([this](int coluna) { ordenarPorColuna(coluna); }));

@@ -134,7 +134,9 @@ private:
     void adicionarEquipamento();
     void opcoesBusca();
     void configuracoes();
-    void naoDisponivel();
+
+    // ---- tests window (PrincipalTestes.cpp) ----
+    void testes();
 
     // ---- firmware update (PrincipalFirmware.cpp) ----
     void atualizarFirmware();

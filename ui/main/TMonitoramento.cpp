@@ -34,18 +34,36 @@ void TMonitoramento::iniciar(const TDynArrayPorts& portas, const TDynArrayRedeVT
         TComunicadorVTR1& comunicador = TComunicadorVTR1::Obter();
         comunicador.DefinirPortasExtras(portas);
         comunicador.DefinirRedesExtras(redes);
-        // The listener thread only queues a copy; a report posted after the
-        // window is gone is dropped with the queue.
-        std::shared_ptr<INotificador> fila = m_notificador->sharedInterface();
-        comunicador.DescobrirContinuamente([fila](const TInfoColetorVTR1& info) {
-            fila->notify(
-                std::make_unique<TNotificacao>(NOTIFICACAO_RELATORIO, std::make_shared<TInfoColetorVTR1>(info)));
-        });
+        instalarRelatorio();
     } catch (...) {
         conector->Finalizar();
         throw;
     }
     m_conector = std::move(conector);
+    m_envelhecimento.start();
+}
+
+void TMonitoramento::instalarRelatorio()
+{
+    // The listener thread only queues a copy; a report posted after the
+    // window is gone is dropped with the queue.
+    std::shared_ptr<INotificador> fila = m_notificador->sharedInterface();
+    TComunicadorVTR1::Obter().DescobrirContinuamente([fila](const TInfoColetorVTR1& info) {
+        fila->notify(std::make_unique<TNotificacao>(NOTIFICACAO_RELATORIO, std::make_shared<TInfoColetorVTR1>(info)));
+    });
+}
+
+void TMonitoramento::suspender()
+{
+    if (!ativo()) return;
+    m_envelhecimento.stop();
+    if (TComunicadorVTR1::Existe()) TComunicadorVTR1::Obter().DescobrirContinuamente({});
+}
+
+void TMonitoramento::retomar()
+{
+    if (!ativo()) return;
+    instalarRelatorio();
     m_envelhecimento.start();
 }
 

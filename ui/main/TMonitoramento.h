@@ -43,6 +43,11 @@ public:
     // Switches discovery off, stops the timer and frees the connection.
     void parar();
     bool ativo() const { return m_conector != nullptr; }
+    // While a modal window works with devices: discovery without a handler
+    // and no ageing, the connection (and the bound ports) kept; retomar puts
+    // both back. Nothing when monitoring is off.
+    void suspender();
+    void retomar();
 
     // Sends another discovery round (every ageing tick).
     void repetirDescoberta();
@@ -55,6 +60,7 @@ signals:
 
 private:
     void entregar(const TInfoColetorVTR1& info);
+    void instalarRelatorio();
 
     std::unique_ptr<TConectorVTR1> m_conector;
     TNotificador* m_notificador;  // child object

@@ -40,6 +40,10 @@ struct TEstadoTestes {
     std::string versao;      // the connector's cached version text
     std::string ip;          // address and port the connector talks to
     std::uint16_t porta = 5546;
+    // The serial number and version were read at activation ("Mostrar ao
+    // ativar comunicação"), and at least one of those reads was answered.
+    bool leuAoAtivar = false;
+    bool respondeuAoAtivar = false;
 };
 
 // The tabs of the window, in order.
@@ -85,6 +89,11 @@ public:
     // Stores the header's serial and address among the selectable devices and
     // in the settings, then selects it (after a successful network change).
     virtual void SalvarSelecao() = 0;
+    // The selectable entry (stored in the settings or handed over) whose
+    // serial is the header's; null when the typed serial is none of them.
+    virtual const TConfiguracaoVTR1* DispositivoSelecionado() const = 0;
+    // The settings file the window reads and writes device entries in.
+    virtual std::string ArquivoConfig() const = 0;
 
     // The tab a section lives in, to show or hide it or bring it forward.
     virtual QWidget* Pagina(PaginaTestes pagina) = 0;
@@ -108,6 +117,9 @@ public:
     virtual void AoDesativar() {}
     // A device was chosen in the header (communication is off).
     virtual void AoSelecionar() {}
+    // The header's address text changed (typed, or filled by the opener or a
+    // selection).
+    virtual void AoMudarEndereco() {}
     // The section's tab became the current one.
     virtual void AoMostrarPagina() {}
     // Every notification the notifier delivers (kinds 1 to 5 and whatever a

@@ -1719,4 +1719,122 @@
         <translation>0-absent</translation>
     </message>
 </context>
+<context>
+    <name>zeda::TFormTestes</name>
+    <message>
+        <source>Informações</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Dispositivos</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>Mensagens</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>Imagem</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>Notificações</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>Configuração</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>Etc.</source>
+        <translation>Etc.</translation>
+    </message>
+    <message>
+        <source>Arquivos</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>Config. IP</source>
+        <translation>IP settings</translation>
+    </message>
+    <message>
+        <source>(interno)</source>
+        <translation>(internal)</translation>
+    </message>
+    <message>
+        <source>Testes de hardware</source>
+        <translation>Hardware tests</translation>
+    </message>
+    <message>
+        <source>Número de série:</source>
+        <translation>Serial number:</translation>
+    </message>
+    <message>
+        <source>Endereço IP:</source>
+        <translation>IP address:</translation>
+    </message>
+    <message>
+        <source>&amp;Ativar comunicação</source>
+        <translation>&amp;Enable communication</translation>
+    </message>
+    <message>
+        <source>Timeout grande</source>
+        <translation>Long timeout</translation>
+    </message>
+    <message>
+        <source>Tipo:</source>
+        <translation>Type:</translation>
+    </message>
+    <message>
+        <source>Fechar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Identificação</source>
+        <translation>Identification</translation>
+    </message>
+    <message>
+        <source>Versão:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>Ler</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Mostrar ao ativar comunicação</source>
+        <translation>Show when communication is enabled</translation>
+    </message>
+    <message>
+        <source>Endereço IP inválido</source>
+        <translation>Invalid IP address</translation>
+    </message>
+    <message>
+        <source>Escolha ou digite um número de série</source>
+        <translation>Choose or type a serial number</translation>
+    </message>
+    <message>
+        <source>Erro: </source>
+        <translation>Error: </translation>
+    </message>
+    <message>
+        <source>Comunicação não está ativada. Ativar comunicação?</source>
+        <translation>Communication is not enabled. Enable communication?</translation>
+    </message>
+</context>
+<context>
+    <name>RotinasTestes</name>
+    <message>
+        <source>IP inválido: </source>
+        <translation>Invalid IP: </translation>
+    </message>
+    <message>
+        <source>ERRO LEITURA</source>
+        <translation>READ ERROR</translation>
+    </message>
+    <message>
+        <source>Confirmar</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
 </TS>

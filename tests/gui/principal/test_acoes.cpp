@@ -236,12 +236,8 @@ TEST_F(AcoesPrincipal, MenuActionsAnswerWithTheirMessages)
     EXPECT_EQ(m_mensagens.last(), QStringLiteral("Tabela ARP foi apagada com êxito."));
 
     m_mensagens.clear();
-    for (const char* botao : {"btnTestes"})
-        QTest::mouseClick(c<QToolButton>(botao), Qt::LeftButton);
     c<QAction>("mnuInvocarBootLoader")->trigger();  // the main menu's entry has no action
-    ASSERT_EQ(m_mensagens.texts().size(), 1);
-    for (const QString& texto : m_mensagens.texts())
-        EXPECT_TRUE(texto.contains(QStringLiteral("ainda não está disponível"))) << texto.toStdString();
+    EXPECT_TRUE(m_mensagens.texts().isEmpty()) << m_mensagens.texts().join(QLatin1Char('\n')).toStdString();
 
     auto* status = c<TBarraStatus>("stbStatus");
     QTest::mouseClick(status, Qt::LeftButton, Qt::NoModifier, status->retanguloPainel(1).center());

@@ -23,6 +23,7 @@
 #include "ui/main/TFormProtegerChave.h"
 #include "ui/main/TFormZEDAPrincipal.h"
 #include "ui/main/TListaEquipamentos.h"
+#include "ui/tests/TFormTestes.h"
 
 #include <QAction>
 #include <QDir>
@@ -343,6 +344,33 @@ void configuracoes()
     setMessageHook({});
 }
 
+// The hardware tests window on a set-B device (the ORIM40), before and after
+// communication is switched on, in Portuguese and, under the English main
+// window, in English.
+void testes(const OpcoesZEDA& base)
+{
+    setMessageHook([](const QString&) {});
+    auto desenhar = [&](const char* inativo, const char* ativo) {
+        TFormTestes janela(base.ArquivoConfig);
+        janela.DefinirConhecidos(
+            {{"1:127:0:4", "127.0.0.4", 5600, false, {}}, {"1:127:0:3", "127.0.0.3", 5600, false, {}}});
+        janela.MontarSelecao();
+        janela.DefinirDispositivo(QStringLiteral("1:127:0:4"), QStringLiteral("127.0.0.4:5600"));
+        janela.resize(900, 600);
+        janela.show();
+        gravar(janela, inativo);
+        janela.AtivarComunicacao();
+        gravar(janela, ativo);
+    };
+    desenhar("40-testes-inativo", "41-testes-ativo");
+    OpcoesZEDA ingles = base;
+    ingles.Localidade = QStringLiteral("en_US");
+    auto principal = abrirPrincipal(ingles);
+    desenhar("42-testes-inativo-ingles", "43-testes-ativo-ingles");
+    principal.reset();
+    setMessageHook({});
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -378,6 +406,7 @@ int main(int argc, char** argv)
     dialogos();
     atualizacao(opcoes);
     configuracoes();
+    testes(opcoes);
     QFile::remove(QString::fromStdString(opcoes.ArquivoConfig));
     return g_falhas == 0 ? 0 : 1;
 }
