@@ -4,6 +4,7 @@
 #include "app/ConfiguracaoZEDA.h"
 #include "app/FormasTexto.h"
 #include "app/ResumoStress.h"
+#include "app/TTestDriver.h"
 #include "app/TesteStress.h"
 #include "ui/common/Mensagens.h"
 #include "ui/common/TNotificador.h"
@@ -194,6 +195,7 @@ void TSecaoStress::iniciar()
         m_lista->topLevelItem(i)->setText(COLUNA_OK, QString());
         m_lista->topLevelItem(i)->setText(COLUNA_ERRO, QString());
     }
+    m_contexto.Driver().SetStressFlag(true);
     m_teste = std::make_unique<TTesteStress>(&m_contexto.Conector());
     try {
         m_teste->Iniciar(enderecos);
