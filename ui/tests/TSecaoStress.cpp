@@ -255,6 +255,8 @@ void TSecaoStress::atualizarDisplay()
             linha->setText(COLUNA_ERRO, QString::number(d.Erros));
         }
     }
+    m_lista->resizeColumnToContents(COLUNA_OK);
+    m_lista->resizeColumnToContents(COLUNA_ERRO);
 }
 
 void TSecaoStress::reconstruirLista()

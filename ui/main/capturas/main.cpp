@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -182,7 +183,8 @@ void atualizacao(const OpcoesZEDA& base)
         g_saida.mkpath(QString::fromLatin1(pasta));
     setExecutablePathForTesting(g_saida.filePath(QStringLiteral("bin/zeda-screenshots")).toStdString());
     // A message here means a window did not get as far as it should.
-    setMessageHook([](const QString& texto) { std::fprintf(stderr, "message: %s\n", texto.toLocal8Bit().constData()); });
+    setMessageHook(
+        [](const QString& texto) { std::fprintf(stderr, "message: %s\n", texto.toLocal8Bit().constData()); });
     TFormConfirmacao::setHook([](const QString&, bool, const QString&) { return true; });
 
     const auto parametros = [](const char* ip, const char* serie, const QString& arquivo) {
@@ -371,6 +373,46 @@ void testes(const OpcoesZEDA& base)
     setMessageHook({});
 }
 
+// The stress group of the tests window's information page: a run over the
+// chosen ORIM40 and two more devices, one of them in its boot loader (it
+// never answers, so its failures count), then stopped; in both languages.
+void stress(const OpcoesZEDA& base)
+{
+    setMessageHook([](const QString&) {});
+    auto desenhar = [&](const char* rodando, const char* parado) {
+        TFormTestes janela(base.ArquivoConfig);
+        janela.DefinirConhecidos({{"1:127:0:4", "127.0.0.4", 5600, false, {}},
+                                  {"1:127:0:3", "127.0.0.3", 5600, false, {}},
+                                  {"1:127:0:5", "127.0.0.5", 5600, false, {}},
+                                  {"1:127:0:6", "127.0.0.6", 5600, false, {}}});
+        janela.MontarSelecao();
+        janela.DefinirDispositivo(QStringLiteral("1:127:0:4"), QStringLiteral("127.0.0.4:5600"));
+        janela.resize(900, 600);
+        janela.show();
+        janela.AtivarComunicacao();
+        auto* lista = controle<QTreeWidget>(janela, "lsvStress");
+        for (int i = 0; lista != nullptr && i < 3; ++i)
+            lista->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        auto* botao = controle<QPushButton>(janela, "btnStress");
+        if (botao == nullptr) {
+            ++g_falhas;
+            return;
+        }
+        botao->click();
+        pausa(3500);
+        gravar(janela, rodando);
+        botao->click();
+        if (parado != nullptr) gravar(janela, parado);
+    };
+    desenhar("75-testes-stress", "76-testes-stress-parado");
+    OpcoesZEDA ingles = base;
+    ingles.Localidade = QStringLiteral("en_US");
+    auto principal = abrirPrincipal(ingles);
+    desenhar("77-testes-stress-ingles", nullptr);
+    principal.reset();
+    setMessageHook({});
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -407,6 +449,7 @@ int main(int argc, char** argv)
     atualizacao(opcoes);
     configuracoes();
     testes(opcoes);
+    stress(opcoes);
     QFile::remove(QString::fromStdString(opcoes.ArquivoConfig));
     return g_falhas == 0 ? 0 : 1;
 }
