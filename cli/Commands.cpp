@@ -17,6 +17,7 @@ void RegisterFileCommands(std::vector<CommandInfo>& out);
 void RegisterImageCommands(std::vector<CommandInfo>& out);
 void RegisterPanelCommands(std::vector<CommandInfo>& out);
 void RegisterPeripheralCommands(std::vector<CommandInfo>& out);
+void RegisterStressCommands(std::vector<CommandInfo>& out);
 
 const std::vector<CommandInfo>& AllCommands()
 {
@@ -37,6 +38,7 @@ const std::vector<CommandInfo>& AllCommands()
         RegisterImageCommands(all);
         RegisterPanelCommands(all);
         RegisterPeripheralCommands(all);
+        RegisterStressCommands(all);
         return all;
     }();
     return commands;

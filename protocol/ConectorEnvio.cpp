@@ -105,10 +105,16 @@ std::uint64_t TConectorVTR1::idEsperado(const TComandoVTR1& cmd)
 
 // ---- Sending ----
 
+void TConectorVTR1::DefinirInterrompido(bool interrompido)
+{
+    m_interrompido = interrompido;
+    if (interrompido) sinalizarResposta();
+}
+
 void TConectorVTR1::despachar(const std::string& destino, const TComandoVTR1& cmd, bool alternar)
 {
     std::shared_lock<std::shared_mutex> g(m_chaveLock);
-    if (m_parando || m_comunicador == nullptr || m_chaveAtual == nullptr) {
+    if (m_parando || m_interrompido || m_comunicador == nullptr || m_chaveAtual == nullptr) {
         throw EComunicadorVTR1("Comunicação interrompida.");
     }
     const TDateFormatBuilder* chave = m_chaveAtual;
@@ -119,7 +125,8 @@ void TConectorVTR1::despachar(const std::string& destino, const TComandoVTR1& cm
 bool TConectorVTR1::aguardarResposta(const TItemEspera& item, std::int64_t ate)
 {
     std::unique_lock<std::mutex> g(m_esperaLock);
-    return m_relogio->EsperarAte(m_esperaCv, g, ate, [&] { return m_fila.Respondido(item) || m_parando.load(); });
+    return m_relogio->EsperarAte(m_esperaCv, g, ate, [&] { return m_fila.Respondido(item) || m_parando.load() || m_interrompido.load();
+    });
 }
 
 void TConectorVTR1::erroTimeout(int formato, int codigo, int gatilhoFormato, int gatilhoCodigo)
@@ -186,7 +193,7 @@ RespostaPtr TConectorVTR1::EnviarComando(ComandoPtr cmd, const std::string& dest
         if (!ehSincronizacao(formato, codigo) && TemChavePendente()) aplicarChavePendente();
 
         aguardarResposta(*item, agenda.FimDoPrazo());
-        if (m_parando) throw EComunicadorVTR1("Comunicação interrompida.");
+        if (m_parando || m_interrompido) throw EComunicadorVTR1("Comunicação interrompida.");
         if (m_fila.Respondido(*item)) {
             agenda.RegistrarResposta();
             m_tempoResposta = agenda.TempoMedido;
@@ -301,7 +308,8 @@ RespostaPtr TConectorVTR1::EnviarComandoInterno(ComandoPtr cmd, const std::strin
             {
                 // Held through the wait, so a stop waits at most for its end.
                 std::shared_lock<std::shared_mutex> g(m_chaveLock);
-                if (m_comunicador == nullptr || m_parando) throw EComunicadorVTR1("Comunicação interrompida.");
+                if (m_comunicador == nullptr || m_parando || m_interrompido)
+                    throw EComunicadorVTR1("Comunicação interrompida.");
                 const auto resta = static_cast<int>(prazo - m_relogio->AgoraMs());
                 if (!m_comunicador->ReceberDireto(alvo, resta, r)) continue;
             }

@@ -167,6 +167,12 @@ public:
     int Falhas() const { return m_falhas.load(); }
     // The tests window's stress test counts retransmissions command by command.
     void ZerarFalhas() { m_falhas.store(0); }
+    // While set, every exchange of this connector ends at once with
+    // "Comunicação interrompida.", those already waiting included, without
+    // stopping the connector (a stress run's stop uses it on a device that no
+    // longer answers). Any thread.
+    void DefinirInterrompido(bool interrompido);
+    bool Interrompido() const { return m_interrompido.load(); }
 
     // ---- Events ----
     void DefinirOnNotificacao(EventoNotificacao evento);
@@ -441,6 +447,7 @@ private:
     std::unique_ptr<TCapturadorVTR1> m_captura;
     std::atomic<bool> m_iniciado{false};
     std::atomic<bool> m_parando{false};
+    std::atomic<bool> m_interrompido{false};
 
     // The command lock serialises sequenced exchanges; the packet lock makes
     // taking a packet number and sending it one step. Lock order: command,

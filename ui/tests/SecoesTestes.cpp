@@ -18,6 +18,7 @@
 #include "ui/tests/TSecaoPWM.h"
 #include "ui/tests/TSecaoSerialCartao.h"
 #include "ui/tests/TSecaoSom.h"
+#include "ui/tests/TSecaoStress.h"
 
 namespace zeda {
 
@@ -25,6 +26,7 @@ std::vector<SecaoCriada> CriarSecoesTestes(TContextoTestes& contexto)
 {
     std::vector<SecaoCriada> secoes;
     (void)contexto;
+    secoes.push_back({PaginaTestes::Informacoes, new TSecaoStress(contexto)});
     secoes.push_back({PaginaTestes::Informacoes, new TSecaoChave(contexto)});
     secoes.push_back({PaginaTestes::Informacoes, new TSecaoDebugIP(contexto)});
     secoes.push_back({PaginaTestes::Dispositivos, new TSecaoDispositivos(contexto)});

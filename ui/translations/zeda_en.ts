@@ -2391,6 +2391,73 @@ Click OK to return to normal operation.</translation>
     </message>
 </context>
 <context>
+    <name>zeda::TSecaoStress</name>
+    <message>
+        <source>Stress</source>
+        <translation>Stress</translation>
+    </message>
+    <message>
+        <source>Parar</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Iniciar</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Comandos/segundo:</source>
+        <translation>Commands/second:</translation>
+    </message>
+    <message>
+        <source>Comandos OK:</source>
+        <translation>Commands OK:</translation>
+    </message>
+    <message>
+        <source>Comandos Erro:</source>
+        <translation>Commands failed:</translation>
+    </message>
+    <message>
+        <source>retransmitidos:</source>
+        <translation>retransmitted:</translation>
+    </message>
+    <message>
+        <source>Total de comandos:</source>
+        <translation>Total commands:</translation>
+    </message>
+    <message>
+        <source>Tempo decorrido:</source>
+        <translation>Elapsed time:</translation>
+    </message>
+    <message>
+        <source>N.Série</source>
+        <translation>Serial No.</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Erro</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Marque pelo menos um terminal para stress</source>
+        <translation>Tick at least one terminal for the stress test</translation>
+    </message>
+    <message>
+        <source>ontem </source>
+        <translation>yesterday </translation>
+    </message>
+    <message>
+        <source>(desde %s)</source>
+        <translation>(since %s)</translation>
+    </message>
+</context>
+<context>
     <name>zeda::TSecaoTecladoRemoto</name>
     <message>
         <source>Atualizar</source>

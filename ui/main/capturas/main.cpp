@@ -30,7 +30,6 @@
 #include "ui/common/TBrevanorGrid.h"
 #include "support/TGrade.h"
 #include "app/TextoNotificacao.h"
-#include "ui/common/TNotificador.h"
 #include "support/GrayImage.h"
 
 #include <QAction>
@@ -42,14 +41,13 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QListWidget>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QProgressBar>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QToolButton>
 
 #include <arpa/inet.h>
@@ -606,6 +604,46 @@ void arquivosEConfiguracao(const OpcoesZEDA& base)
     setMessageHook({});
 }
 
+// The stress group of the tests window's information page: a run over the
+// chosen ORIM40 and two more devices, one of them in its boot loader (it
+// never answers, so its failures count), then stopped; in both languages.
+void stress(const OpcoesZEDA& base)
+{
+    setMessageHook([](const QString&) {});
+    auto desenhar = [&](const char* rodando, const char* parado) {
+        TFormTestes janela(base.ArquivoConfig);
+        janela.DefinirConhecidos({{"1:127:0:4", "127.0.0.4", 5600, false, {}},
+                                  {"1:127:0:3", "127.0.0.3", 5600, false, {}},
+                                  {"1:127:0:5", "127.0.0.5", 5600, false, {}},
+                                  {"1:127:0:6", "127.0.0.6", 5600, false, {}}});
+        janela.MontarSelecao();
+        janela.DefinirDispositivo(QStringLiteral("1:127:0:4"), QStringLiteral("127.0.0.4:5600"));
+        janela.resize(900, 600);
+        janela.show();
+        janela.AtivarComunicacao();
+        auto* lista = controle<QTreeWidget>(janela, "lsvStress");
+        for (int i = 0; lista != nullptr && i < 3; ++i)
+            lista->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        auto* botao = controle<QPushButton>(janela, "btnStress");
+        if (botao == nullptr) {
+            ++g_falhas;
+            return;
+        }
+        botao->click();
+        pausa(3500);
+        gravar(janela, rodando);
+        botao->click();
+        if (parado != nullptr) gravar(janela, parado);
+    };
+    desenhar("75-testes-stress", "76-testes-stress-parado");
+    OpcoesZEDA ingles = base;
+    ingles.Localidade = QStringLiteral("en_US");
+    auto principal = abrirPrincipal(ingles);
+    desenhar("77-testes-stress-ingles", nullptr);
+    principal.reset();
+    setMessageHook({});
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -635,6 +673,7 @@ int main(int argc, char** argv)
     OpcoesZEDA opcoes = linha.Opcoes;
     opcoes.ArquivoConfig = g_saida.filePath(QStringLiteral("ZEDA.ini")).toStdString();
     opcoes.Localidade = QStringLiteral("pt_BR");
+    stress(opcoes);
     QFile::remove(QString::fromStdString(opcoes.ArquivoConfig));
 
     principal(opcoes);
