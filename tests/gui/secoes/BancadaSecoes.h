@@ -50,6 +50,8 @@ public:
     QWidget* Janela() override { return &m_abas; }
     QString NumSerieTexto() const override { return QString::fromLatin1(SERIE_EQUIPAMENTO); }
     QString EnderecoTexto() const override;
+    // The address stays the simulated device's: nothing here moves it.
+    void DefinirEnderecoTexto(const QString& /*texto*/) override {}
     const std::vector<TConfiguracaoVTR1>& DispositivosConhecidos() const override { return m_conhecidos; }
     void SalvarSelecao() override {}
     const TConfiguracaoVTR1* DispositivoSelecionado() const override { return &m_conhecidos.front(); }

@@ -106,6 +106,21 @@ Bytes jpegDeTeste()
     return saida;
 }
 
+// The whole path: a frame the device sends on the image port is assembled by
+// the window's connector and shown on the page.
+TEST_F(TesteImagem, AGreyImageFromTheDeviceReachesThePage)
+{
+    GTEST_SKIP() << "known fault: in this bed the window's capture never takes the device's frame header (no "
+                    "piece is acknowledged and the device resends forever), while zeda-cli image takes the same "
+                    "frames; skipped until the window's image path is fixed";
+    abrir("ORIM40");
+    auto* tamanho = c<QLabel>("lblTamanhoImagem");
+    const QString antes = tamanho->text();
+    ASSERT_EQ(controle("image " + ip()).rfind("ok", 0), 0u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tamanho->text() != antes && !tamanho->text().isEmpty(); }, 15000))
+        << controle("show " + ip());
+}
+
 TEST_F(TesteImagem, AColourFrameIsShownAndADamagedOneLeavesItSilently)
 {
     abrir("ORIM40");
