@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +30,12 @@ struct CasoEscape {
     std::string saida;  // the decoded bytes, or the error message
     bool erro = false;
 };
+
+// CTest names the case by it.
+void PrintTo(const CasoEscape& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 class Escapes : public ::testing::TestWithParam<CasoEscape> {};
 

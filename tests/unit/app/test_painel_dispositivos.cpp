@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +19,12 @@ struct CasoNumero {
     int esperado;      // when no error
     const char* erro;  // expected message, or nullptr
 };
+
+// CTest names the case by it.
+void PrintTo(const CasoNumero& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 class NumeroCampo : public testing::TestWithParam<CasoNumero> {};
 
@@ -107,6 +115,12 @@ struct CasoBotao {
     TimerCatraca timer;
     BotoesCatraca depois;
 };
+
+// CTest names the case by it.
+void PrintTo(const CasoBotao& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 class BotoesDirecao : public testing::TestWithParam<CasoBotao> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 namespace zeda {
@@ -59,6 +61,12 @@ struct Caso {
     const char* tipo;
     const char* detalhe;
 };
+
+// CTest names the case by it.
+void PrintTo(const Caso& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 std::string NomeCaso(const testing::TestParamInfo<Caso>& info)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace zeda {
 namespace {
 
@@ -12,6 +14,12 @@ struct Caso {
     const char* destino;
     const char* esperado;  // null: the text is not of the pattern
 };
+
+// CTest names the case by it.
+void PrintTo(const Caso& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 class TraducaoPadraoTest : public ::testing::TestWithParam<Caso> {};
 
