@@ -7,7 +7,7 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
-  libssl-dev libcurl4-openssl-dev libjpeg62-turbo-dev libnl-3-dev libnl-route-3-dev
+  libssl-dev libjpeg62-turbo-dev libnl-3-dev libnl-route-3-dev
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   iproute2 nftables util-linux python3 atftp xvfb xauth

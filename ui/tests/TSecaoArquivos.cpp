@@ -144,7 +144,7 @@ void TSecaoArquivos::criarControles()
     m_lblTamArquivo = new QLabel(m_pnlTransferencia);
     m_lblTamArquivo->setObjectName(QStringLiteral("lblTamArquivo"));
     m_lblTempoDecorrido = new QLabel(m_pnlTransferencia);
-    m_lblTempoDecorrido->setObjectName(QStringLiteral("lblTempoDecorrido"));
+    m_lblTempoDecorrido->setObjectName(QStringLiteral("lblTempoDecorridoTransferencia"));
     m_btnCancelarTransferencia = new QPushButton(m_pnlTransferencia);
     m_btnCancelarTransferencia->setObjectName(QStringLiteral("btnCancelarTransferencia"));
     m_prbTransferencia = new QProgressBar(m_pnlTransferencia);
