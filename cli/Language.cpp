@@ -103,67 +103,40 @@ const std::unordered_map<std::string_view, std::string_view>& englishTexts()
     return table;
 }
 
-struct Pattern {
-    std::string portuguese;
-    std::string english;
+// The texts with Format specifiers, and those that end in ": " (a message
+// the code completes with a value, known here as that text and "%s"): both
+// are recognised with their values, the longest first.
+struct Patterns {
+    std::vector<std::string> portuguese;
+    std::unordered_map<std::string, std::string> completed;
 };
 
-// The texts with Format specifiers, and those that end in ": " (a message
-// the code completes with a value): both are recognised with their values.
-const std::vector<Pattern>& patterns()
+const Patterns& patterns()
 {
-    static const auto list = [] {
-        std::vector<Pattern> l;
+    static const auto all = [] {
+        Patterns p;
         for (const auto& [pt, en] : englishTexts()) {
             if (TemEspecificador(pt)) {
-                l.push_back({std::string(pt), std::string(en)});
+                p.portuguese.emplace_back(pt);
             } else if (pt.size() > 2 && pt.ends_with(": ") && en.ends_with(": ")) {
-                l.push_back({std::string(pt) + "%s", std::string(en) + "%s"});
+                p.portuguese.push_back(std::string(pt) + "%s");
+                p.completed.emplace(p.portuguese.back(), std::string(en) + "%s");
             }
         }
-        // The most specific pattern (the longest) is tried first.
-        std::stable_sort(l.begin(), l.end(),
-                         [](const Pattern& a, const Pattern& b) { return a.portuguese.size() > b.portuguese.size(); });
-        return l;
+        std::stable_sort(p.portuguese.begin(), p.portuguese.end(),
+                         [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+        return p;
     }();
-    return list;
+    return all;
 }
 
-std::string english(const std::string& text, int depth);
-
-std::optional<std::string> byPattern(const std::string& text, bool multiLine, int depth)
-{
-    for (const Pattern& p : patterns()) {
-        if ((p.portuguese.find('\n') != std::string::npos) != multiLine) continue;
-        auto values = ValoresDoPadrao(text, p.portuguese);
-        if (!values) continue;
-        // A value may itself be one of the system's texts ("X e depois Y").
-        for (std::string& v : *values)
-            v = english(v, depth + 1);
-        return PreencherPadrao(p.english, *values);
-    }
-    return std::nullopt;
-}
-
-std::string english(const std::string& text, int depth)
+std::optional<std::string> known(const std::string& text)
 {
     const auto& table = englishTexts();
     if (auto it = table.find(text); it != table.end()) return std::string(it->second);
-    if (depth > 2) return text;
-    const bool multiLine = text.find('\n') != std::string::npos;
-    if (auto t = byPattern(text, multiLine, depth)) return *t;
-    if (!multiLine) return text;
-    // One sentence per line: each on its own.
-    std::string out;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find('\n', start);
-        out += english(text.substr(start, end == std::string::npos ? std::string::npos : end - start), depth);
-        if (end == std::string::npos) break;
-        out += '\n';
-        start = end + 1;
-    }
-    return out;
+    const auto& completed = patterns().completed;
+    if (auto it = completed.find(text); it != completed.end()) return it->second;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -199,7 +172,7 @@ std::string Tr(const std::string& portuguese, const std::string& english)
 std::string Translated(const std::string& portuguese)
 {
     if (InPortuguese()) return portuguese;
-    return english(portuguese, 0);
+    return TraduzirMensagem(portuguese, known, patterns().portuguese);
 }
 
 }  // namespace zeda::cli

@@ -78,6 +78,46 @@ std::optional<std::vector<std::string>> ValoresDoPadrao(std::string_view texto, 
     return valores;
 }
 
+namespace {
+
+std::string traduzir(const std::string& texto, const BuscaTraducao& busca, const std::vector<std::string>& padroes,
+                     int profundidade)
+{
+    if (auto conhecido = busca(texto)) return *conhecido;
+    if (profundidade > 2) return texto;
+    const bool variasLinhas = texto.find('\n') != std::string::npos;
+    for (const std::string& padrao : padroes) {
+        // A pattern of several lines only for a text of several lines.
+        if ((padrao.find('\n') != std::string::npos) != variasLinhas) continue;
+        auto valores = ValoresDoPadrao(texto, padrao);
+        if (!valores) continue;
+        for (std::string& v : *valores)
+            v = traduzir(v, busca, padroes, profundidade + 1);
+        return PreencherPadrao(busca(padrao).value_or(padrao), *valores);
+    }
+    if (!variasLinhas) return texto;
+    // One sentence per line: each on its own.
+    std::string saida;
+    std::size_t inicio = 0;
+    while (true) {
+        const std::size_t fim = texto.find('\n', inicio);
+        saida += traduzir(texto.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio), busca,
+                          padroes, profundidade);
+        if (fim == std::string::npos) break;
+        saida += '\n';
+        inicio = fim + 1;
+    }
+    return saida;
+}
+
+}  // namespace
+
+std::string TraduzirMensagem(const std::string& texto, const BuscaTraducao& busca,
+                             const std::vector<std::string>& padroes)
+{
+    return traduzir(texto, busca, padroes, 0);
+}
+
 std::string PreencherPadrao(std::string_view destino, const std::vector<std::string>& valores)
 {
     std::string r;

@@ -8,6 +8,7 @@
 //
 // Reentrant, no state: any thread.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,5 +28,17 @@ std::optional<std::vector<std::string>> ValoresDoPadrao(std::string_view texto, 
 // `destino` with its specifiers replaced, in order, by `valores`; "%%" gives
 // "%". A specifier without a value stays as it is.
 std::string PreencherPadrao(std::string_view destino, const std::vector<std::string>& valores);
+
+// The known text of `texto` in the other language, nothing when unknown.
+using BuscaTraducao = std::function<std::optional<std::string>(const std::string& texto)>;
+
+// A message in the other language: its known text (`busca`); else the first
+// of `padroes` it matches, filled with its values, each translated the same
+// way ("X e depois Y" inside a value), the pattern's own text given by
+// `busca` (the pattern unchanged when unknown); else, for several lines,
+// line by line; else the message unchanged. `padroes` are tried in order:
+// keep the longest (most specific) first.
+std::string TraduzirMensagem(const std::string& texto, const BuscaTraducao& busca,
+                             const std::vector<std::string>& padroes);
 
 }  // namespace zeda

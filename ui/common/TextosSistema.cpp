@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-#include <string_view>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace zeda {
@@ -21,7 +22,7 @@ const char* const kTextos[] = {
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Atualização interrompida pelo usuário."),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "O servidor do equipamento foi restaurado."),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "O equipamento ficou no boot loader, sem a aplicação. Para trazê-lo de "
-                      "volta: %s"),
+                                             "volta: %s"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "O servidor do equipamento não foi restaurado. Para restaurá-lo: %s"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "%s e depois %s"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Falha ao resetar o equipamento"),
@@ -32,9 +33,9 @@ const char* const kTextos[] = {
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Não necessário"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Deseja restaurar as configurações de um arquivo antigo?"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "O firmware NÃO FOI atualizado. Verifique se o arquivo está correto "
-                      "para este número de série e se não está corrompido."),
+                                             "para este número de série e se não está corrompido."),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Os leitores de impressão digital podem não estar funcionando. Favor "
-                      "resetar a placa."),
+                                             "resetar a placa."),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Sem aplicação - não é possível ler as configurações"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Você deve restaurar configurações manualmente"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Erro desconhecido"),
@@ -45,9 +46,9 @@ const char* const kTextos[] = {
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Arquivo de firmware impróprio"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Boot loader interrompido"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Arquivo de firmware corrompido: %d bytes, menos que um bloco de 128 "
-                      "bytes"),
+                                             "bytes"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Arquivo de firmware grande demais para este equipamento: %d bytes (no "
-                      "máximo %d)"),
+                                             "máximo %d)"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Arquivo de firmware vazio: %s"),
     // Local files.
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Arquivo de som inválido (menor que o cabeçalho de %d bytes): %s"),
@@ -61,7 +62,7 @@ const char* const kTextos[] = {
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "O arquivo \"%s\" não existe."),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "A senha contém bytes que não formam um texto válido."),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "A senha contém o caractere \"%s\", que não pode ser usado em senhas "
-                      "de equipamentos. Use letras, algarismos e símbolos do alfabeto latino."),
+                                             "de equipamentos. Use letras, algarismos e símbolos do alfabeto latino."),
     // TFTP.
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Arquivo recebido por TFTP grande demais"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Endereço do equipamento não informado"),
@@ -76,9 +77,9 @@ const char* const kTextos[] = {
     // The protocol layer.
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Dados com byte 0 não podem ser enviados pela serial."),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Data/hora inválida no relógio do equipamento: %.2x-%.2x-%.2x "
-                      "%.2x:%.2x:%.2x"),
+                                             "%.2x:%.2x:%.2x"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Data/hora inválida para o relógio do equipamento: %.4d-%.2d-%.2d "
-                      "%.2d:%.2d:%.2d"),
+                                             "%.2d:%.2d:%.2d"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Endereço IP inválido: %s"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Comando inválido (%d, %d)"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Comunicação interrompida."),
@@ -90,7 +91,7 @@ const char* const kTextos[] = {
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Erro de seqüência na imagem"),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Texto longo demais para o comando (%d bytes, máximo 255)."),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Erro de transferência no arquivo '%s': sequencial %d não confere com "
-                      "%d."),
+                                             "%d."),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Erro dir: status %d."),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Erro download arquivo '%s': nome diferente: '%s'."),
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Erro download arquivo '%s': status %d."),
@@ -237,48 +238,32 @@ const char* const kTextos[] = {
     QT_TRANSLATE_NOOP("zeda::TextosSistema", "Erro ao tentar alterar chave: NÃO foi trocada: %s"),
 };
 
-QString traduzido(const std::string& texto)
+// The installed translator's text, nothing when it has none.
+std::optional<std::string> conhecido(const std::string& texto)
 {
-    return QCoreApplication::translate(kContexto, texto.c_str());
+    const QString traducao = QCoreApplication::translate(kContexto, texto.c_str());
+    if (traducao == QString::fromStdString(texto)) return std::nullopt;
+    return traducao.toStdString();
 }
 
-std::vector<std::string_view> padroes()
+// The texts with Format specifiers, the longest (most specific) first.
+std::vector<std::string> padroes()
 {
-    std::vector<std::string_view> lista;
+    std::vector<std::string> lista;
     for (const char* t : kTextos) {
         if (TemEspecificador(t)) lista.emplace_back(t);
     }
-    // The most specific pattern (the longest) is tried first.
-    std::stable_sort(lista.begin(), lista.end(), [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+    std::stable_sort(lista.begin(), lista.end(),
+                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     return lista;
-}
-
-std::string traduzir(const std::string& texto, int profundidade)
-{
-    const QString exato = traduzido(texto);
-    if (exato != QString::fromStdString(texto)) return exato.toStdString();
-    if (profundidade > 2) return texto;
-    if (const auto fim = texto.find('\n'); fim != std::string::npos) {
-        // One sentence per line: each on its own.
-        return traduzir(texto.substr(0, fim), profundidade) + '\n' + traduzir(texto.substr(fim + 1), profundidade);
-    }
-    static const std::vector<std::string_view> lista = padroes();
-    for (std::string_view padrao : lista) {
-        auto valores = ValoresDoPadrao(texto, padrao);
-        if (!valores) continue;
-        // A value may itself be one of these texts ("X e depois Y").
-        for (std::string& v : *valores)
-            v = traduzir(v, profundidade + 1);
-        return PreencherPadrao(traduzido(std::string(padrao)).toStdString(), *valores);
-    }
-    return texto;
 }
 
 }  // namespace
 
 QString TraduzirSistema(const std::string& texto)
 {
-    return QString::fromStdString(traduzir(texto, 0));
+    static const std::vector<std::string> lista = padroes();
+    return QString::fromStdString(TraduzirMensagem(texto, conhecido, lista));
 }
 
 }  // namespace zeda

@@ -10,6 +10,7 @@
 #include "ui/tests/TFrameLigaDesliga.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -47,18 +48,10 @@ constexpr std::array<SaidaPadrao, NUM_SAIDAS_PAINEL> SAIDAS = {{
 
 QString dica(int dispositivo)
 {
-    switch (dispositivo) {
-    case 1:
-        return TSecaoDispositivos::tr("Led verde");
-    case 2:
-        return TSecaoDispositivos::tr("Led vermelho");
-    case 3:
-        return TSecaoDispositivos::tr("Backlight");
-    case 4:
-        return TSecaoDispositivos::tr("Buzzer");
-    default:
-        break;
-    }
+    // 1..4 are the first output frames' own devices, named as they are.
+    if (dispositivo >= 1 && dispositivo <= 4)
+        return QCoreApplication::translate("zeda::TFrameLigaDesliga",
+                                           SAIDAS[static_cast<std::size_t>(dispositivo - 1)].nome);
     // 13..16 name the same relays as 9..12.
     const int rele = dispositivo <= 12 ? dispositivo - 4 : dispositivo - 8;
     return TSecaoDispositivos::tr("A%1-Acionamento %2").arg(rele, 2, 10, QLatin1Char('0')).arg(rele);

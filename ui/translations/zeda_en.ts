@@ -1734,22 +1734,6 @@
 <context>
     <name>zeda::TSecaoDispositivos</name>
     <message>
-        <source>Led verde</source>
-        <translation>Green LED</translation>
-    </message>
-    <message>
-        <source>Led vermelho</source>
-        <translation>Red LED</translation>
-    </message>
-    <message>
-        <source>Backlight</source>
-        <translation>Backlight</translation>
-    </message>
-    <message>
-        <source>Buzzer</source>
-        <translation>Buzzer</translation>
-    </message>
-    <message>
         <source>A%1-Acionamento %2</source>
         <translation>A%1-Output %2</translation>
     </message>
