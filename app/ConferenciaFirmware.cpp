@@ -87,7 +87,19 @@ ArquivoFirmware LerArquivoFirmware(const std::string& caminho, CaminhoFirmware v
         r.Erro = naoAbriu;
         return r;
     }
-    r.Conteudo.assign(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>());
+    // A regular file is read in one piece (images run to tens of megabytes);
+    // a stream that cannot tell its size is read to its end.
+    arquivo.seekg(0, std::ios::end);
+    const std::streamoff tamanhoArquivo = arquivo.tellg();
+    arquivo.seekg(0, std::ios::beg);
+    if (tamanhoArquivo >= 0 && arquivo) {
+        r.Conteudo.resize(static_cast<std::size_t>(tamanhoArquivo));
+        arquivo.read(r.Conteudo.data(), tamanhoArquivo);
+        if (arquivo.gcount() != tamanhoArquivo) arquivo.setstate(std::ios::badbit);
+    } else {
+        arquivo.clear();
+        r.Conteudo.assign(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>());
+    }
     if (arquivo.bad()) {
         r.Conteudo.clear();
         r.Erro = naoAbriu;

@@ -248,7 +248,7 @@ bool InvocarBootLoader(const std::string& ip, std::uint16_t porta, bool familiaT
         for (int ciclo = 1; ciclo <= kCiclosInvocacao; ++ciclo) {
             const bool aplicacaoResponde = TentarLerVersao();
             if (!aplicacaoResponde && AguardarRespostaBootLoader(kEsperaBootLoaderMs, familiaTFTP)) {
-                RegistrarRotina(std::string("-- AguardarRespostaBootLoader: ") + "OK");
+                RegistrarRotina(std::string("-- AguardarRespostaBootLoader: OK"));
                 return true;
             }
             RegistrarRotina(std::string("-- AguardarRespostaBootLoader: ") +
@@ -272,7 +272,7 @@ void AlterarIpServidor(const std::string& numSerie, const std::string& ip, std::
     for (int tentativa = 1; tentativa <= kTentativasServidor && !DeveParar(trabalhador); ++tentativa) {
         try {
             ConectorDriver().AlterarConfiguracaoServidor(numSerie, TInfoIP{}, 0);
-            RegistrarRotina(std::string("-- AlterarIpServidor: ") + "OK");
+            RegistrarRotina(std::string("-- AlterarIpServidor: OK"));
             return;
         } catch (const EComunicadorVTR1&) {
             AplicarChaveReservaDriver();
@@ -317,7 +317,7 @@ bool RestaurarConfiguracoes(int tentativas, const std::string& ip, std::uint16_t
     // would get server 0.0.0.0 and the restore would still count as done.
     std::error_code erro;
     if (!std::filesystem::is_regular_file(caminho, erro)) {
-        RegistrarRotina(std::string("== RestaurarConfiguracoes: ") + "ERRO - arquivo não encontrado: " + caminho);
+        RegistrarRotina(std::string("== RestaurarConfiguracoes: ERRO - arquivo não encontrado: ") + caminho);
         return false;
     }
     int restantes = tentativas;
@@ -344,7 +344,7 @@ bool RestaurarConfiguracoes(int tentativas, const std::string& ip, std::uint16_t
         }
         FinalizarConectorDriver();
         if (ok) {
-            RegistrarRotina(std::string("== RestaurarConfiguracoes: ") + "OK");
+            RegistrarRotina(std::string("== RestaurarConfiguracoes: OK"));
             return true;
         }
         --restantes;

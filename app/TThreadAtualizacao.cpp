@@ -285,11 +285,11 @@ void TThreadAtualizacao::sequencia()
         m_conector->DefinirPorta(p.Porta);
         iniciar();
         etapa(ETAPA_INICIAR_COMUNICACAO, ESTADO_CONCLUIDO);
-        RegistrarRotina(std::string("== Iniciar comunicação: ") + "Ok");
+        RegistrarRotina(std::string("== Iniciar comunicação: Ok"));
     } catch (const std::exception&) {
         falhar(ETAPA_INICIAR_COMUNICACAO, "Falha ao iniciar o equipamento");
         etapa(ETAPA_INICIAR_COMUNICACAO, ESTADO_FALHOU, m_mensagemFinal);
-        RegistrarRotina(std::string("== Iniciar comunicação: ") + "ERRO");
+        RegistrarRotina(std::string("== Iniciar comunicação: ERRO"));
     }
     parar();
 
@@ -410,12 +410,12 @@ void TThreadAtualizacao::etapaFirmware()
     }
     if (codigo == ERRO_OK) {
         etapa(ETAPA_ATUALIZAR_FIRMWARE, ESTADO_CONCLUIDO);
-        RegistrarRotina(std::string("== AtualizarFirmware: ") + "Ok");
+        RegistrarRotina(std::string("== AtualizarFirmware: Ok"));
     } else {
         // A transfer cut short by the user is not a fault of the file or device.
         const std::string mensagem = DeveParar() ? kInterrompido : MensagemErroAtualizacao(codigo);
         etapa(ETAPA_ATUALIZAR_FIRMWARE, ESTADO_FALHOU, mensagem);
-        RegistrarRotina(std::string("== AtualizarFirmware: ") + "ERRO: " + mensagem);
+        RegistrarRotina(std::string("== AtualizarFirmware: ERRO: ") + mensagem);
     }
     parar();
     if (DeveParar()) return;

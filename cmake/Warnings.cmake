@@ -5,6 +5,15 @@ target_compile_options(zeda_options INTERFACE
   -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Werror)
 target_include_directories(zeda_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 
+# Line tables only (-g1) in the builds that carry debug information: stacks,
+# profiles and backtraces keep their files and lines, and the whole build
+# compiles about a fifth faster than with full -g. ZEDA_FULL_DEBUG_INFO
+# brings variables and types back for a debugger session.
+option(ZEDA_FULL_DEBUG_INFO "Full debug information (-g) instead of line tables" OFF)
+if(NOT ZEDA_FULL_DEBUG_INFO)
+  target_compile_options(zeda_options INTERFACE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+endif()
+
 if(ZEDA_SANITIZE)
   # Line tables only (-g1): the reports' stacks keep their files and lines,
   # and the build compiles and links markedly faster than with full -g.
@@ -66,5 +75,12 @@ function(zeda_test_folder name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   zeda_test_pch(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+  if(ZEDA_SANITIZE OR ZEDA_TSAN)
+    # Under a sanitizer starting a process costs more than most unit tests
+    # take: one CTest run per program, its failures named in its output.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS unit)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+  endif()
 endfunction()

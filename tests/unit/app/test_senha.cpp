@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,7 +151,10 @@ bool isStampedLine(const std::string& line, const std::string& message)
     return line.substr(pattern.size()) == message;
 }
 
-TEST(LogDriver, WritesStampedLinesToTheDailyFileInTheLogsFolder)
+// The driver log takes its file name once per process, on first use; the
+// check runs in a fresh process of its own so that no earlier test in the
+// same program has fixed the name already. Returns what went wrong, or "".
+std::string logDriverEscreveNaPastaDeLogs()
 {
     std::string pattern = (fs::temp_directory_path() / "zeda-drvlog-XXXXXX").string();
     const fs::path root = ::mkdtemp(pattern.data());
@@ -164,7 +168,9 @@ TEST(LogDriver, WritesStampedLinesToTheDailyFileInTheLogsFolder)
     };
     const std::string before = dailyName();
     RegistrarDriver("-- AlterarIpServidor: OK");
-    EXPECT_EQ(LogDriver().NomeArquivo(), (root / "App" / "logs" / "ZEDAlog.log").string());
+    const std::string expectedName = (root / "App" / "logs" / "ZEDAlog.log").string();
+    if (LogDriver().NomeArquivo() != expectedName)
+        return "log file " + LogDriver().NomeArquivo() + ", expected " + expectedName;
 
     // The writer thread appends on its own time; wait for the line.
     std::string text;
@@ -173,13 +179,24 @@ TEST(LogDriver, WritesStampedLinesToTheDailyFileInTheLogsFolder)
         text = readFile(before);
         if (text.empty()) text = readFile(dailyName());  // midnight passed meanwhile
     }
-    ASSERT_FALSE(text.empty());
-    ASSERT_GE(text.size(), 2u);
-    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-    EXPECT_TRUE(isStampedLine(text.substr(0, text.size() - 2), "-- AlterarIpServidor: OK")) << text;
-
     setExecutablePathForTesting("");
     fs::remove_all(root);
+    if (text.size() < 2 || text.substr(text.size() - 2) != "\r\n") return "no CR LF line: [" + text + "]";
+    if (!isStampedLine(text.substr(0, text.size() - 2), "-- AlterarIpServidor: OK")) return "not stamped: " + text;
+    return {};
+}
+
+TEST(LogDriver, WritesStampedLinesToTheDailyFileInTheLogsFolder)
+{
+    // "threadsafe" runs the child as a new execution of this program.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string falha = logDriverEscreveNaPastaDeLogs();
+            std::fputs(falha.c_str(), stderr);
+            std::_Exit(falha.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
