@@ -164,7 +164,9 @@ private:
 
     // Discovery helpers (caller of Descobrir).
     void rodadaDescoberta();
-    void processarFilaDescoberta(std::int64_t esperaMs);
+    // Handles what is queued, waiting up to esperaMs for something; false
+    // when nothing came.
+    bool processarFilaDescoberta(std::int64_t esperaMs);
     bool filaDescobertaVazia();
     void tratarDescoberta(const TDatagramaUdp& d);
     void relatar(const std::vector<TInfoColetorVTR1>& registros);
