@@ -105,10 +105,7 @@ int runDiscover(const GlobalOptions& given, std::vector<std::string>& args)
     }
     TComunicadorVTR1::Liberar();
     std::sort(found.begin(), found.end(), serialLess);
-    std::vector<Record> records;
-    for (const auto& info : found)
-        records.push_back(present(opts, info));
-    WriteRecords(std::cout, opts.format, records);
+    WriteRecords(std::cout, opts.format, found.size(), [&](std::size_t i) { return present(opts, found[i]); });
     if (opts.format == OutputFormat::Table) {
         std::cout << Format(Translated("%d equipamento(s)"), {static_cast<int>(found.size())}) << "\n";
     }

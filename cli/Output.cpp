@@ -116,30 +116,43 @@ std::string JsonArray(const std::vector<Record>& records)
 
 void WriteRecords(std::ostream& out, OutputFormat format, const std::vector<Record>& records)
 {
+    WriteRecords(out, format, records.size(), [&](std::size_t i) { return records[i]; });
+}
+
+void WriteRecords(std::ostream& out, OutputFormat format, std::size_t count,
+                  const std::function<Record(std::size_t)>& record)
+{
     if (format == OutputFormat::Json) {
-        out << JsonArray(records) << "\n";
+        out << "[";
+        for (std::size_t i = 0; i < count; ++i)
+            out << (i ? ",\n " : "\n ") << JsonObject(record(i));
+        out << (count == 0 ? "]" : "\n]") << "\n";
         return;
     }
-    if (records.empty()) return;
-    const Record& first = records.front();
+    if (count == 0) return;
+    const Record first = record(0);
     if (format == OutputFormat::Csv) {
         for (std::size_t i = 0; i < first.size(); ++i)
             out << (i ? "," : "") << CelulaCsv(first[i].key);
         out << "\n";
-        for (const auto& r : records) {
+        for (std::size_t n = 0; n < count; ++n) {
+            const Record r = n == 0 ? first : record(n);
             for (std::size_t i = 0; i < r.size(); ++i)
                 out << (i ? "," : "") << CelulaCsv(r[i].text);
             out << "\n";
         }
         return;
     }
+    // The table's widths need every record: a first pass measures them, a
+    // second builds each record again and writes it.
     std::vector<std::string> headers;
     for (const auto& f : first)
         headers.push_back(Translated(f.header));
     std::vector<std::size_t> widths(first.size(), 0);
     for (std::size_t i = 0; i < first.size(); ++i)
         widths[i] = DisplayWidth(headers[i]);
-    for (const auto& r : records) {
+    for (std::size_t n = 0; n < count; ++n) {
+        const Record r = n == 0 ? first : record(n);
         for (std::size_t i = 0; i < r.size() && i < widths.size(); ++i) {
             widths[i] = std::max(widths[i], DisplayWidth(r[i].text));
         }
@@ -154,8 +167,10 @@ void WriteRecords(std::ostream& out, OutputFormat format, const std::vector<Reco
         out << text << "\n";
     };
     line([&](std::size_t i) { return headers[i]; });
-    for (const auto& r : records)
+    for (std::size_t n = 0; n < count; ++n) {
+        const Record r = n == 0 ? first : record(n);
         line([&](std::size_t i) { return i < r.size() ? r[i].text : std::string(); });
+    }
 }
 
 }  // namespace zeda::cli

@@ -3,6 +3,7 @@
 // Renders records as an aligned table, JSON or CSV. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -43,5 +44,9 @@ std::string JsonObject(const Record& record);
 // Writes all records in the chosen format: a table with a header line, a JSON
 // array, or CSV with a header line.
 void WriteRecords(std::ostream& out, OutputFormat format, const std::vector<Record>& records);
+// The same output with each record built on demand and dropped once written,
+// so a long listing never holds all of its records at once.
+void WriteRecords(std::ostream& out, OutputFormat format, std::size_t count,
+                  const std::function<Record(std::size_t)>& record);
 
 }  // namespace zeda::cli

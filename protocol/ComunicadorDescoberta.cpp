@@ -22,6 +22,8 @@ constexpr std::int64_t DURACAO_FASE2 = 150;
 constexpr std::int64_t ESPERA_FILA = 50;
 constexpr std::int64_t ESPERA_FILA_SONDA = 10;
 constexpr std::int64_t PAUSA = 10;
+// Quiet time after which the answers to a round count as over.
+constexpr std::int64_t ESPERA_SILENCIO = 10;
 
 }  // namespace
 
@@ -109,7 +111,7 @@ bool TComunicadorVTR1::filaDescobertaVazia()
     return m_filaDescoberta.empty();
 }
 
-void TComunicadorVTR1::processarFilaDescoberta(std::int64_t esperaMs)
+bool TComunicadorVTR1::processarFilaDescoberta(std::int64_t esperaMs)
 {
     std::deque<TDatagramaUdp> lote;
     {
@@ -126,6 +128,7 @@ void TComunicadorVTR1::processarFilaDescoberta(std::int64_t esperaMs)
             // datagram only.
         }
     }
+    return !lote.empty();
 }
 
 void TComunicadorVTR1::Descobrir(EventoDescoberta evento)
@@ -168,11 +171,15 @@ void TComunicadorVTR1::Descobrir(EventoDescoberta evento)
     rodadaDescoberta();
     relogio.Dormir(ESPERA_INICIAL);
 
-    // Phase 1: rounds are repeated only while answers keep coming.
+    // Phase 1: rounds are repeated only while answers keep coming. The next
+    // round waits until the answers to the last one have stopped for a
+    // moment: a large fleet answers a round for longer than the pause between
+    // rounds, and every round sent into that stream makes each device answer
+    // again, a flood that the devices and the receive buffer cannot absorb.
     std::int64_t prazo = relogio.AgoraMs() + DURACAO_FASE1;
     for (;;) {
-        while (!filaDescobertaVazia() && relogio.AgoraMs() < prazo)
-            processarFilaDescoberta(ESPERA_FILA);
+        while (relogio.AgoraMs() < prazo && processarFilaDescoberta(ESPERA_SILENCIO)) {
+        }
         rodadaDescoberta();
         relogio.Dormir(PAUSA);
         if (filaDescobertaVazia() || relogio.AgoraMs() >= prazo) break;
@@ -200,11 +207,22 @@ void TComunicadorVTR1::Descobrir(EventoDescoberta evento)
                 m_logImagem->Registrar(
                     Format("Falha na sonda para %s:%d: %s", {reg.EnderecoIP, unsigned{reg.Porta}, e.what()}));
             }
-            if (TManipuladorDescoberta::SemRespostaSegura(reg)) processarFilaDescoberta(ESPERA_FILA_SONDA);
+            // Past the deadline the pass still probes every record but no
+            // longer waits for each answer: with thousands of devices those
+            // waits alone would last many seconds.
+            if (TManipuladorDescoberta::SemRespostaSegura(reg))
+                processarFilaDescoberta(relogio.AgoraMs() < prazo ? ESPERA_FILA_SONDA : 0);
         }
         processarFilaDescoberta(ESPERA_FILA);
         relogio.Dormir(PAUSA);
     }
+
+    // What a large fleet's answers left queued when the deadline passed is
+    // handled before the final report: handing it to the connectors instead
+    // would drop devices that did answer.
+    const std::int64_t fimFila = relogio.AgoraMs() + ESPERA_FILA;
+    while (!filaDescobertaVazia() && relogio.AgoraMs() < fimFila)
+        processarFilaDescoberta(0);
 
     // Final report: devices new enough for the probe that never answered it.
     std::vector<TInfoColetorVTR1> finais;

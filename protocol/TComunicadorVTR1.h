@@ -68,7 +68,10 @@ public:
     // Socket buffer sizes.
     static constexpr int BUFFER_RECEPCAO_IMAGEM = 0xF7800;
     static constexpr int BUFFER_ENVIO_IMAGEM = 0x154E0;
-    static constexpr int BUFFER_RECEPCAO_COMANDOS = 0x80000;
+    // Discovery of thousands of devices brings tens of thousands of answers
+    // in a burst; at 512 KB the kernel dropped about a fifth of a 5000-device
+    // fleet's. The system caps the size at net.core.rmem_max.
+    static constexpr int BUFFER_RECEPCAO_COMANDOS = 0x400000;
 
     // The communicator, created and started on first use. A port that cannot
     // be bound throws EPortaEmUso (other failures EComunicadorVTR1) and leaves
@@ -164,7 +167,9 @@ private:
 
     // Discovery helpers (caller of Descobrir).
     void rodadaDescoberta();
-    void processarFilaDescoberta(std::int64_t esperaMs);
+    // Handles what is queued, waiting up to esperaMs for something; false
+    // when nothing came.
+    bool processarFilaDescoberta(std::int64_t esperaMs);
     bool filaDescobertaVazia();
     void tratarDescoberta(const TDatagramaUdp& d);
     void relatar(const std::vector<TInfoColetorVTR1>& registros);
