@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "protocol/RedeMemoria.h"
@@ -46,9 +48,18 @@ struct Bancada {
     std::shared_ptr<TRelogioVirtual> relogio = std::make_shared<TRelogioVirtual>();
     std::shared_ptr<TRedeMemoria> rede = std::make_shared<TRedeMemoria>(relogio, 1);
     std::unique_ptr<TConectorVTR1> conectores[2];
+    std::filesystem::path pasta;
 
     Bancada()
     {
+        // Every abandoned frame is saved as a bitmap in the logs folder: a
+        // private folder in memory keeps them off the disk and out of the
+        // user's logs, and each input empties it.
+        char nome[] = "/dev/shm/fuzz_imagem.XXXXXX";
+        if (::mkdtemp(nome) != nullptr) {
+            ::setenv("XDG_STATE_HOME", nome, 1);
+            pasta = nome;
+        }
         rede->AdicionarAdaptador(CONSOLE, 0x00FFFFFF);
         TOpcoesComunicador o;
         o.Rede = rede;
@@ -92,6 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static Bancada* bancada = new Bancada();
     static const TDateFormatBuilder chave;
+    if (!bancada->pasta.empty()) {
+        std::error_code erro;
+        std::filesystem::remove_all(bancada->pasta / "zeda", erro);
+    }
     std::size_t pos = 0;
     while (pos + 3 <= size) {
         const std::uint8_t flags = data[pos];

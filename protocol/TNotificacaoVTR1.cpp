@@ -114,8 +114,9 @@ NotificacaoPtr cartaoAntigo(TRespostaVTR1& r, const std::function<std::string()>
             n->StatusLeitura = 1;
             const std::uint16_t blocos = r.LerU16();
             const std::uint16_t valor = r.LerU16();
-            for (unsigned i = 0; i < blocos; ++i)
-                n->Texto += texto(r.LerBytes(16));
+            // The blocks are 16 bytes each, as many as the payload still holds:
+            // one read, never a pass per announced block (up to 65535).
+            n->Texto += texto(r.LerBytes(std::size_t{blocos} * 16));
             if (blocos > 0) n->Valor = valor;
         } else if (estado == 2) {
             n->StatusLeitura = 2;

@@ -115,6 +115,8 @@ ControlReply ControlInterpreter::execute(std::string_view line)
                         std::to_string(frame.size())};
             }
             const int frames = w.size() > 2 ? number(w[2], 1000000) : 1;
+            // A frame without a socket would be resent forever with nobody told.
+            if (!m_sink.sendsImages()) return {"err no image port (--image-port)"};
             int started = 0;
             for (SimDevice* d : devices) {
                 if (!d->imageConsole()) continue;

@@ -17,6 +17,8 @@ class DatagramSink {
 public:
     virtual ~DatagramSink() = default;
     virtual void send(SimDevice& from, Datagram datagram) = 0;
+    // False when image datagrams have no socket to leave from (no --image-port).
+    virtual bool sendsImages() const { return true; }
 };
 
 struct ControlReply {

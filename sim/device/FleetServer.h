@@ -78,6 +78,7 @@ public:
 
     // Sends what a device produced, through its faults.
     void send(SimDevice& from, Datagram datagram) override;
+    bool sendsImages() const override { return m_options.imagePort > 0; }
 
     const ServerStats& stats() const { return m_stats; }
 

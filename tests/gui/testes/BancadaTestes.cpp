@@ -71,7 +71,9 @@ std::vector<std::string> BancadaTestes::frota()
 
 void BancadaTestes::iniciarFrota(const std::vector<std::string>& linhas)
 {
-    m_frota = std::make_unique<e2e::SimulatedFleet>(linhas, std::vector<std::string>{}, s_rede);
+    // The devices send frames from port 5548 of their namespace, as real ones do;
+    // without an image socket the simulator's frames go nowhere.
+    m_frota = std::make_unique<e2e::SimulatedFleet>(linhas, std::vector<std::string>{"--image-port", "5548"}, s_rede);
 }
 
 std::string BancadaTestes::serieDoModelo(const std::string& modelo)

@@ -2,7 +2,7 @@
 
 // The test bed of the hardware tests window: a settings file of the test's
 // own, a device namespace joined to the test's by a veth link (devices on
-// their own port 5546), a varied simulated fleet in it, and the tests window
+// their own port 5546, frames from 5548), a varied simulated fleet in it, and the tests window
 // opened on one chosen device with every fleet device handed over as known,
 // communication switched on.
 //

@@ -110,14 +110,16 @@ Bytes jpegDeTeste()
 // the window's connector and shown on the page.
 TEST_F(TesteImagem, AGreyImageFromTheDeviceReachesThePage)
 {
-    GTEST_SKIP() << "known fault: in this bed the window's capture never takes the device's frame header (no "
-                    "piece is acknowledged and the device resends forever), while zeda-cli image takes the same "
-                    "frames; skipped until the window's image path is fixed";
     abrir("ORIM40");
     auto* tamanho = c<QLabel>("lblTamanhoImagem");
     const QString antes = tamanho->text();
     ASSERT_EQ(controle("image " + ip()).rfind("ok", 0), 0u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tamanho->text() != antes && !tamanho->text().isEmpty(); }, 15000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tamanho->text() != antes && !tamanho->text().isEmpty(); }, 15000))
+        << controle("show " + ip());
+    // The sensor's 416 x 302 frame, converted as zeda-cli image converts it.
+    EXPECT_EQ(tamanho->text(), QStringLiteral("284 x 320"));
+    // Every piece was acknowledged: the device finished the frame.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return campoDoSimulador(ip(), "frames_completed") == "1"; }, 5000))
         << controle("show " + ip());
 }
 

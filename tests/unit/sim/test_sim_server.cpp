@@ -112,6 +112,9 @@ TEST_F(SimServerTest, AnswersFromTheDeviceAddressAndDeliversNotificationsUntilAc
         server->runOnce(5);
     EXPECT_EQ(fleet.at(0).pendingNotifications(), 0u);
     EXPECT_EQ(fleet.at(0).counters().notificationsAcked, 1u);
+
+    // This server has no image socket: a frame asked for is refused, not sent into nothing.
+    EXPECT_EQ(control.execute("image all").line, "err no image port (--image-port)");
 }
 
 TEST_F(SimServerTest, ConfigurarIPIsAnsweredFromTheNewAddress)
