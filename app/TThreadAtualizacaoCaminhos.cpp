@@ -123,20 +123,26 @@ int TThreadAtualizacao::AtualizarPorBootLoader()
     // communicator's listener, which must stay free to deliver them.
     struct Inicio {
         std::mutex lock;
+        std::condition_variable cv;
         bool chegou = false;
     };
     auto inicio = std::make_shared<Inicio>();
     GanchoResposta gancho(*m_conector, [inicio](RespostaPtr) {
         std::lock_guard g(inicio->lock);
         inicio->chegou = true;
+        inicio->cv.notify_all();
     });
     const auto chegou = [&inicio] {
         std::lock_guard g(inicio->lock);
         return inicio->chegou;
     };
+    // The request is repeated every pause until the boot loader answers; the
+    // answer ends the pause at once instead of at its end.
+    IRelogio& relogio = RelogioDriver();
     while (!chegou() && !DeveParar()) {
         bootLoader.PedirInformacoesBootLoader();
-        PausaDriver(kPausaPedidoMs);
+        std::unique_lock g(inicio->lock);
+        relogio.EsperarAte(inicio->cv, g, relogio.AgoraMs() + kPausaPedidoMs, [&inicio] { return inicio->chegou; });
     }
     if (!chegou()) return ERRO_DESCONHECIDO;
 

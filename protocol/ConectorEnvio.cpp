@@ -1,8 +1,6 @@
 // The send-and-wait engine of the connector: sequence numbers, the
 // retransmission loop, re-synchronisation and the direct exchange.
 
-#include <thread>
-
 #include "protocol/TComunicadorVTR1.h"
 #include "protocol/TConectorVTR1.h"
 #include "support/Format.h"
@@ -108,7 +106,23 @@ std::uint64_t TConectorVTR1::idEsperado(const TComandoVTR1& cmd)
 void TConectorVTR1::DefinirInterrompido(bool interrompido)
 {
     m_interrompido = interrompido;
-    if (interrompido) sinalizarResposta();
+    if (interrompido) {
+        sinalizarResposta();
+        acordarConducao();
+    }
+}
+
+bool TConectorVTR1::conduzir(const std::function<bool()>& pronto, std::int64_t ate)
+{
+    std::shared_lock<std::shared_mutex> g(m_chaveLock);
+    if (m_comunicador == nullptr || m_parando) return false;
+    return m_comunicador->ConduzirPor(*this, g, pronto, ate);
+}
+
+void TConectorVTR1::acordarConducao()
+{
+    std::shared_lock<std::shared_mutex> g(m_chaveLock);
+    if (m_comunicador != nullptr) m_comunicador->AcordarConducao();
 }
 
 void TConectorVTR1::despachar(const std::string& destino, const TComandoVTR1& cmd, bool alternar)
@@ -124,9 +138,16 @@ void TConectorVTR1::despachar(const std::string& destino, const TComandoVTR1& cm
 
 bool TConectorVTR1::aguardarResposta(const TItemEspera& item, std::int64_t ate)
 {
-    std::unique_lock<std::mutex> g(m_esperaLock);
-    return m_relogio->EsperarAte(m_esperaCv, g, ate, [&] { return m_fila.Respondido(item) || m_parando.load() || m_interrompido.load();
-    });
+    const auto pronto = [&] { return m_fila.Respondido(item) || m_parando.load() || m_interrompido.load(); };
+    // The caller receives its answer itself while it can lead the sockets;
+    // otherwise the listener hands it over through the answer event.
+    while (!pronto() && m_relogio->AgoraMs() < ate) {
+        if (!conduzir(pronto, ate)) {
+            std::unique_lock<std::mutex> g(m_esperaLock);
+            return m_relogio->EsperarAte(m_esperaCv, g, ate, pronto);
+        }
+    }
+    return pronto();
 }
 
 void TConectorVTR1::erroTimeout(int formato, int codigo, int gatilhoFormato, int gatilhoCodigo)
@@ -185,7 +206,6 @@ RespostaPtr TConectorVTR1::EnviarComando(ComandoPtr cmd, const std::string& dest
             }
             despachar(alvo, *cmd, true);
             agenda.MarcarEnvio();
-            std::this_thread::yield();
         }
         if (item == nullptr) break;
         // The synchronisation that precedes a key change still travels, and

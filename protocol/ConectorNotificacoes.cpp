@@ -95,7 +95,6 @@ void TConectorVTR1::ConfirmarNotificacao(const TRespostaVTR1& r)
         // A stopped connector or a failed send loses the acknowledgement; the
         // device sends the notification again.
     }
-    std::this_thread::yield();
 }
 
 void TConectorVTR1::iniciarSincronizador()

@@ -3,14 +3,19 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -70,11 +75,60 @@ sockaddr_in enderecoSocket(Ipv4 ip, std::uint16_t porta)
     return sin;
 }
 
+// Set while the thread runs a server's receive function: it may not lead then.
+thread_local bool t_despachando = false;
+
+// Marks the calling thread as inside a receive function.
+struct Despachando {
+    Despachando() { t_despachando = true; }
+    ~Despachando() { t_despachando = false; }
+    Despachando(const Despachando&) = delete;
+    Despachando& operator=(const Despachando&) = delete;
+};
+
+// The epoll tag of the listener's wake-up event; sockets are tagged by index.
+constexpr std::uint64_t TAG_ACORDAR = ~std::uint64_t{0};
+// A leader looks at its condition at least this often, whatever wakes it.
+constexpr int PASSO_LIDER_MS = 20;
+
+void drenar(int fd)
+{
+    std::uint64_t lixo = 0;
+    while (::read(fd, &lixo, sizeof lixo) > 0) {
+    }
+}
+
+void sinalizar(int fd)
+{
+    const std::uint64_t um = 1;
+    [[maybe_unused]] const auto n = ::write(fd, &um, sizeof um);
+}
+
+std::int64_t agoraMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The listener waits on an epoll set holding every socket and its wake-up
+// event. A leader takes its sockets out of the set while it leads (so the
+// listener is not woken by what the leader receives) and puts them back after;
+// whoever reads a socket holds the dispatch lock until the datagrams it read
+// are handled, which keeps them in the order received.
 class TServidorSistema final : public IServidorUdp {
 public:
-    TServidorSistema() : m_acordar(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    TServidorSistema()
+        : m_acordar(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+          m_acordarLider(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), m_epoll(::epoll_create1(EPOLL_CLOEXEC))
     {
-        if (m_acordar.fd() < 0) throw EComunicadorVTR1(Format("eventfd: %s", {textoErro(errno)}));
+        if (m_acordar.fd() < 0 || m_acordarLider.fd() < 0)
+            throw EComunicadorVTR1(Format("eventfd: %s", {textoErro(errno)}));
+        if (m_epoll.fd() < 0) throw EComunicadorVTR1(Format("epoll: %s", {textoErro(errno)}));
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u64 = TAG_ACORDAR;
+        if (::epoll_ctl(m_epoll.fd(), EPOLL_CTL_ADD, m_acordar.fd(), &ev) != 0)
+            throw EComunicadorVTR1(Format("epoll: %s", {textoErro(errno)}));
     }
 
     ~TServidorSistema() override { Parar(); }
@@ -125,21 +179,93 @@ public:
     void Iniciar(ReceptorUdp receptor) override
     {
         Parar();
-        std::uint64_t lixo = 0;
-        while (::read(m_acordar.fd(), &lixo, sizeof lixo) > 0) {
-        }
+        drenar(m_acordar.fd());
         m_parar = false;
         m_receptor = std::move(receptor);
+        {
+            std::shared_lock<std::shared_mutex> g(m_lock);
+            for (std::size_t i = 0; i < m_sockets.size(); ++i)
+                vigiar(m_sockets[i].Fd.fd(), i);
+        }
         m_escuta = std::thread([this] { escutar(); });
+        std::lock_guard<std::mutex> g(m_liderLock);
+        m_ativo = true;
     }
 
     void Parar() override
     {
         if (!m_escuta.joinable()) return;
+        {
+            // A leader gives the sockets back before the listener goes.
+            std::unique_lock<std::mutex> g(m_liderLock);
+            m_ativo = false;
+            if (m_temLider) sinalizar(m_acordarLider.fd());
+            m_liderFim.wait(g, [this] { return !m_temLider; });
+        }
         m_parar = true;
-        const std::uint64_t um = 1;
-        [[maybe_unused]] const auto n = ::write(m_acordar.fd(), &um, sizeof um);
+        sinalizar(m_acordar.fd());
         m_escuta.join();
+    }
+
+    bool Liderar(const std::function<bool()>& pronto, std::int64_t ateMs, const FiltroLider& filtro) override
+    {
+        if (t_despachando) return false;
+        {
+            std::lock_guard<std::mutex> g(m_liderLock);
+            if (!m_ativo || m_temLider) return false;
+            m_temLider = true;
+        }
+        drenar(m_acordarLider.fd());
+        std::vector<pollfd> fds;
+        {
+            std::shared_lock<std::shared_mutex> g(m_lock);
+            for (const Socket& s : m_sockets)
+                fds.push_back(pollfd{s.Fd.fd(), POLLIN, 0});
+        }
+        for (const pollfd& p : fds)
+            ::epoll_ctl(m_epoll.fd(), EPOLL_CTL_DEL, p.fd, nullptr);
+        fds.push_back(pollfd{m_acordarLider.fd(), POLLIN, 0});
+
+        bool liderou = true;
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> d(m_despacho);
+                // What was handed to the listener goes first: reading on
+                // would overtake it.
+                if (!m_repassados.empty()) {
+                    liderou = false;
+                    break;
+                }
+                for (std::size_t i = 0; i + 1 < fds.size() && liderou; ++i)
+                    liderou = receberDe(fds[i].fd, i, &filtro);
+            }
+            if (!liderou || pronto()) break;
+            const std::int64_t resta = ateMs - agoraMs();
+            if (resta <= 0) break;
+            if (::poll(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(resta, PASSO_LIDER_MS))) < 0 &&
+                errno != EINTR)
+                break;
+            if ((fds.back().revents & POLLIN) != 0) break;  // woken: the caller looks at its condition
+        }
+
+        {
+            std::shared_lock<std::shared_mutex> g(m_lock);
+            for (std::size_t i = 0; i + 1 < fds.size(); ++i)
+                vigiar(fds[i].fd, i);
+        }
+        if (!liderou) sinalizar(m_acordar.fd());
+        {
+            std::lock_guard<std::mutex> g(m_liderLock);
+            m_temLider = false;
+        }
+        m_liderFim.notify_all();
+        return liderou;
+    }
+
+    void AcordarLider() override
+    {
+        std::lock_guard<std::mutex> g(m_liderLock);
+        if (m_temLider) sinalizar(m_acordarLider.fd());
     }
 
     void HabilitarBroadcast() override
@@ -189,50 +315,109 @@ private:
         std::uint16_t Porta;
     };
 
+    // Puts a socket into the listener's set; one already there stays.
+    void vigiar(int fd, std::size_t indice)
+    {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u64 = indice;
+        ::epoll_ctl(m_epoll.fd(), EPOLL_CTL_ADD, fd, &ev);
+    }
+
+    // Drains one socket under the dispatch lock. With a filter (the leader),
+    // a datagram it refuses and every one after it go to the listener's
+    // queue; false then.
+    bool receberDe(int fd, std::size_t indice, const FiltroLider* filtro)
+    {
+        bool aceito = true;
+        for (;;) {
+            sockaddr_in de{};
+            socklen_t tam = sizeof de;
+            const ssize_t n = ::recvfrom(fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT,
+                                         reinterpret_cast<sockaddr*>(&de), &tam);
+            if (n < 0) break;
+            TDatagramaUdp d;
+            d.Dados.assign(m_buffer.begin(), m_buffer.begin() + n);
+            d.IP = de.sin_addr.s_addr;
+            d.Porta = ntohs(de.sin_port);
+            d.Socket = indice;
+            if (filtro != nullptr && aceito) aceito = (*filtro)(d);
+            if (aceito) {
+                entregar(d);
+            } else {
+                m_repassados.push_back(std::move(d));
+            }
+        }
+        return aceito;
+    }
+
+    void entregar(TDatagramaUdp& d)
+    {
+        Despachando marca;
+        try {
+            m_receptor(d);
+        } catch (...) {
+            // One bad datagram must not end the listener.
+        }
+    }
+
+    // Under the dispatch lock.
+    void entregarRepassados()
+    {
+        while (!m_repassados.empty()) {
+            TDatagramaUdp d = std::move(m_repassados.front());
+            m_repassados.pop_front();
+            entregar(d);
+        }
+    }
+
     void escutar()
     {
-        std::vector<pollfd> fds;
-        {
-            std::shared_lock<std::shared_mutex> g(m_lock);
-            for (const Socket& s : m_sockets)
-                fds.push_back(pollfd{s.Fd.fd(), POLLIN, 0});
-        }
-        fds.push_back(pollfd{m_acordar.fd(), POLLIN, 0});
-        std::vector<std::uint8_t> buffer(TAMANHO_MAXIMO_DATAGRAMA);
-
+        std::array<epoll_event, 16> eventos{};
         while (!m_parar) {
-            if (::poll(fds.data(), fds.size(), -1) < 0) {
+            const int n = ::epoll_wait(m_epoll.fd(), eventos.data(), static_cast<int>(eventos.size()), -1);
+            if (n < 0) {
                 if (errno == EINTR) continue;
                 return;
             }
-            for (std::size_t i = 0; i + 1 < fds.size() && !m_parar; ++i) {
-                if ((fds[i].revents & POLLIN) == 0) continue;
-                // Drain the socket so a burst is handled in one wake-up.
-                for (;;) {
-                    sockaddr_in de{};
-                    socklen_t tam = sizeof de;
-                    const ssize_t n = ::recvfrom(fds[i].fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                                 reinterpret_cast<sockaddr*>(&de), &tam);
-                    if (n < 0) break;
-                    TDatagramaUdp d;
-                    d.Dados.assign(buffer.begin(), buffer.begin() + n);
-                    d.IP = de.sin_addr.s_addr;
-                    d.Porta = ntohs(de.sin_port);
-                    d.Socket = i;
-                    try {
-                        m_receptor(d);
-                    } catch (...) {
-                        // One bad datagram must not end the listener.
-                    }
+            std::lock_guard<std::mutex> d(m_despacho);
+            entregarRepassados();
+            for (int k = 0; k < n && !m_parar; ++k) {
+                const std::uint64_t tag = eventos[static_cast<std::size_t>(k)].data.u64;
+                if (tag == TAG_ACORDAR) {
+                    drenar(m_acordar.fd());
+                    continue;
                 }
+                int fd = -1;
+                {
+                    std::shared_lock<std::shared_mutex> g(m_lock);
+                    if (tag < m_sockets.size()) fd = m_sockets[tag].Fd.fd();
+                }
+                // Drain the socket so a burst is handled in one wake-up.
+                if (fd >= 0) receberDe(fd, tag, nullptr);
             }
         }
+        // Handed over while it was stopping: not lost to the next start.
+        std::lock_guard<std::mutex> d(m_despacho);
+        entregarRepassados();
     }
 
     mutable std::shared_mutex m_lock;
     std::vector<Socket> m_sockets;
     Descritor m_acordar;
+    Descritor m_acordarLider;
+    Descritor m_epoll;
     std::atomic<bool> m_parar{false};
+    // Whoever reads the sockets (listener or leader) holds it until what it
+    // read is handled; the buffer and the hand-over queue are under it too.
+    std::mutex m_despacho;
+    std::vector<std::uint8_t> m_buffer = std::vector<std::uint8_t>(TAMANHO_MAXIMO_DATAGRAMA);
+    std::deque<TDatagramaUdp> m_repassados;
+    // Whether the listener runs and whether a thread leads.
+    std::mutex m_liderLock;
+    std::condition_variable m_liderFim;
+    bool m_ativo = false;
+    bool m_temLider = false;
     ReceptorUdp m_receptor;
     std::thread m_escuta;
 };

@@ -7,6 +7,12 @@
 //
 // A server's methods may be called from any thread, except that Iniciar and
 // Parar must not be called from its own receive function.
+//
+// Leader/follower: a thread waiting for an answer may take the sockets from
+// the listener for the length of its wait (Liderar) and receive itself, so the
+// answer wakes one thread instead of the listener and then the waiter. Every
+// datagram is then handled by the leader or handed to the listener, in the
+// order received; the listener leads again as soon as the waiter is done.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +34,9 @@ struct TDatagramaUdp {
 };
 
 using ReceptorUdp = std::function<void(TDatagramaUdp&)>;
+// Whether the leader may hand a datagram to the receive function on its own
+// thread; false hands it (and everything after it) to the listener.
+using FiltroLider = std::function<bool(const TDatagramaUdp&)>;
 
 // Longest datagram the listener reads.
 inline constexpr std::size_t TAMANHO_MAXIMO_DATAGRAMA = 8192;
@@ -52,6 +61,22 @@ public:
     virtual void Parar() = 0;
 
     virtual void HabilitarBroadcast() = 0;
+
+    // Makes the calling thread the leader until `pronto` holds, the steady
+    // clock reaches `ateMs` (milliseconds since its epoch) or AcordarLider is
+    // called; it receives on the sockets meanwhile and gives each datagram that
+    // `filtro` accepts to the receive function. False, nothing received, when
+    // it cannot lead: another thread leads, the listener is stopped, the
+    // calling thread is inside the receive function, or the server does not
+    // support it; also when it had to hand a datagram to the listener. The
+    // caller then waits for its answer the ordinary way.
+    virtual bool Liderar(const std::function<bool()>& /*pronto*/, std::int64_t /*ateMs*/,
+                         const FiltroLider& /*filtro*/)
+    {
+        return false;
+    }
+    // Ends the current leader's wait at once (a stopping connector); any thread.
+    virtual void AcordarLider() {}
 
     // Sends from one socket. With `via`, the datagram leaves through that
     // adapter whatever the routing table says (used for 255.255.255.255, which

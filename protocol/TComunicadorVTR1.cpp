@@ -487,6 +487,59 @@ void TComunicadorVTR1::receberImagem(TDatagramaUdp& d)
     captura->ReceberDatagramaImagem(d, conector);
 }
 
+// ---- Leading the command sockets ----
+
+bool TComunicadorVTR1::podeTratarNoLider(const TDatagramaUdp& d)
+{
+    {
+        std::lock_guard<std::mutex> g(g_monitorLock);
+        if (g_monitor) return false;
+    }
+    {
+        std::lock_guard<std::mutex> g(m_descobertaLock);
+        // A one-shot discovery only queues; a continuous one reports from here.
+        if (m_escutando && !m_descobrindo) return false;
+    }
+    const std::string ip = IPParaTexto(d.IP);
+    {
+        std::lock_guard<std::mutex> g(m_diretoLock);
+        if (m_diretoAtivos > 0 && ip == m_diretoIP) return true;
+    }
+    std::lock_guard<std::mutex> g(m_registroLock);
+    for (auto it = m_conectores.rbegin(); it != m_conectores.rend(); ++it) {
+        if ((*it)->IP() == ip && (*it)->Porta() == d.Porta) return !(*it)->TemOnResposta();
+    }
+    return true;
+}
+
+bool TComunicadorVTR1::Conduzir(const std::function<bool()>& pronto, std::int64_t ateMs)
+{
+    // Leading waits on the sockets by the system's time: a virtual clock
+    // would not move it.
+    if (m_relogio.get() != RelogioSistema().get()) return false;
+    return m_servidorComandos->Liderar(pronto, ateMs, [this](const TDatagramaUdp& d) { return podeTratarNoLider(d); });
+}
+
+bool TComunicadorVTR1::ConduzirPor(TConectorVTR1& conector, std::shared_lock<std::shared_mutex>& chave,
+                                   const std::function<bool()>& pronto, std::int64_t ateMs)
+{
+    Uso uso(*this);
+    {
+        std::lock_guard<std::mutex> g(m_registroLock);
+        if (std::find(m_conectores.begin(), m_conectores.end(), &conector) == m_conectores.end()) return false;
+        uso.marcar(&conector);
+    }
+    // From here RemoverConector, and so the end of the communicator, waits
+    // for this call.
+    chave.unlock();
+    return Conduzir(pronto, ateMs);
+}
+
+void TComunicadorVTR1::AcordarConducao()
+{
+    m_servidorComandos->AcordarLider();
+}
+
 void TComunicadorVTR1::AbrirRecepcaoDireta(const std::string& ip)
 {
     std::lock_guard<std::mutex> g(m_diretoLock);
@@ -509,7 +562,25 @@ bool TComunicadorVTR1::ReceberDireto(const std::string& ip, int ms, RespostaPtr&
     if (m_diretoAtivos == 0) m_diretoIP = ip;
     ++m_diretoAtivos;
     const std::int64_t ate = m_relogio->AgoraMs() + std::max(ms, 0);
-    const bool chegou = m_relogio->EsperarAte(m_diretoCv, g, ate, [&] { return !m_diretoFila.empty(); });
+    const auto temDatagrama = [&] { return !m_diretoFila.empty(); };
+    const auto pronto = [&] {
+        std::lock_guard<std::mutex> p(m_diretoLock);
+        return temDatagrama();
+    };
+    bool chegou = temDatagrama();
+    // The caller receives the answer itself while it can lead; otherwise (or
+    // once a datagram went to the listener) it waits for the listener.
+    while (!chegou && m_relogio->AgoraMs() < ate) {
+        g.unlock();
+        const bool liderou = Conduzir(pronto, ate);
+        g.lock();
+        if (!liderou) {
+            m_relogio->EsperarAte(m_diretoCv, g, ate, temDatagrama);
+            chegou = temDatagrama();
+            break;
+        }
+        chegou = temDatagrama();
+    }
     TDatagramaUdp d;
     if (chegou) {
         d = std::move(m_diretoFila.front());

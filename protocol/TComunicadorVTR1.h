@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +122,22 @@ public:
     void AbrirRecepcaoDireta(const std::string& ip);
     void FecharRecepcaoDireta();
 
+    // Leader/follower (IServidorUdp::Liderar): the calling thread receives on
+    // the command sockets itself until `pronto` holds or the clock reaches
+    // `ateMs`, handling what arrives as the listener would, except what must
+    // stay on the listener's thread (the debug monitor, OnResposta hooks,
+    // continuous discovery), which goes to the listener. False when it could
+    // not lead (another thread leads, a clock other than the system's, ...):
+    // the caller waits on its own event then. `pronto` must not block on the
+    // receive paths. Conduzir needs the caller to keep the communicator alive;
+    // ConduzirPor keeps `conector` (registered) in use instead, so it releases
+    // the caller's `chave` lock on the connector's key that kept it so far.
+    bool Conduzir(const std::function<bool()>& pronto, std::int64_t ateMs);
+    bool ConduzirPor(TConectorVTR1& conector, std::shared_lock<std::shared_mutex>& chave,
+                     const std::function<bool()>& pronto, std::int64_t ateMs);
+    // Ends a leader's wait at once (a connector stopping or interrupted).
+    void AcordarConducao();
+
     // Discovery. Descobrir and DescobrirContinuamente throw EComunicadorVTR1
     // "Já está em processo de descoberta" while one runs; DescobrirContinuamente
     // with an empty event switches continuous mode off.
@@ -154,6 +171,8 @@ private:
     void receberComando(TDatagramaUdp& d);
     void entregarAoConector(TDatagramaUdp& d);
     void receberImagem(TDatagramaUdp& d);
+    // Whether a leader may handle `d` on its own thread.
+    bool podeTratarNoLider(const TDatagramaUdp& d);
 
     // Makes the command server hold a socket bound to each port; one that
     // cannot be bound is left out. Stops and restarts the listener when needed.

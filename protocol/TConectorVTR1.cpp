@@ -86,6 +86,7 @@ void TConectorVTR1::Finalizar()
     // Every wait of this connector ends now; senders see the stop at once.
     m_parando = true;
     sinalizarResposta();
+    acordarConducao();
     {
         std::unique_ptr<TThreadGenerica> sincronizador;
         {
@@ -214,6 +215,7 @@ void TConectorVTR1::DefinirOnNotificacao(EventoNotificacao evento)
 void TConectorVTR1::DefinirOnResposta(EventoResposta evento)
 {
     std::lock_guard<std::mutex> g(m_eventosLock);
+    m_temOnResposta = static_cast<bool>(evento);
     m_onResposta = std::move(evento);
 }
 
@@ -245,6 +247,8 @@ TReceptorVXS& TConectorVTR1::Receptor()
         std::lock_guard<std::mutex> g(m_companheirosLock);
         if (!m_receptor) {
             m_receptor = std::make_unique<TReceptorVXS>(m_relogio);
+            m_receptor->DefinirCondutor(
+                [this](const std::function<bool()>& pronto, std::int64_t ate) { return conduzir(pronto, ate); });
             novo = true;
         }
         receptor = m_receptor.get();

@@ -179,6 +179,8 @@ public:
     // When set, receives every datagram from the device instead of the normal
     // dispatch (listener thread; exceptions are swallowed).
     void DefinirOnResposta(EventoResposta evento);
+    // Whether an OnResposta hook is set (any thread).
+    bool TemOnResposta() const { return m_temOnResposta.load(); }
     // Hand-overs for the file-transfer receiver (type-10 notifications), the
     // boot-loader connection (boot-loader answers no command took) and the
     // audio queue (audio requests). Empty: such datagrams are dropped, except
@@ -414,6 +416,11 @@ private:
     // transmission goes under the former key.
     void despachar(const std::string& destino, const TComandoVTR1& cmd, bool alternar = false);
     bool aguardarResposta(const TItemEspera& item, std::int64_t ate);
+    // Waits until `pronto` holds or `ate`, receiving on the communicator's
+    // sockets itself where it can lead them (TComunicadorVTR1::Conduzir);
+    // false when it could not lead, and the caller waits on its own event.
+    bool conduzir(const std::function<bool()>& pronto, std::int64_t ate);
+    void acordarConducao();
     void aplicarChavePendente();
     void sinalizarResposta();
     [[noreturn]] static void erroTimeout(int formato, int codigo, int gatilhoFormato, int gatilhoCodigo);
@@ -480,6 +487,7 @@ private:
     mutable std::mutex m_eventosLock;
     EventoNotificacao m_onNotificacao;
     EventoResposta m_onResposta;
+    std::atomic<bool> m_temOnResposta{false};
     ReceptorRespostas m_receptorVXS;
     ReceptorRespostas m_receptorBoot;
     ReceptorRespostas m_receptorAudio;

@@ -80,6 +80,12 @@ void TReceptorVXS::DefinirRelogio(std::shared_ptr<IRelogio> relogio)
     m_relogio = std::move(relogio);
 }
 
+void TReceptorVXS::DefinirCondutor(Condutor condutor)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_condutor = std::move(condutor);
+}
+
 std::shared_ptr<IRelogio> TReceptorVXS::relogio() const
 {
     std::lock_guard<std::mutex> g(m_lock);
@@ -113,7 +119,21 @@ void TReceptorVXS::AguardarNotificacao(std::uint16_t conjunto, int limiteMs, con
         }
         // Even a wait without time looks once more after a short pause.
         if (esperou && r->AgoraMs() >= prazo) break;
-        r->EsperarAte(m_evento, g, r->AgoraMs() + PASSO_ESPERA, chegou);
+        bool liderou = false;
+        if (m_condutor) {
+            // The notification is received on this thread while it can be.
+            const Condutor condutor = m_condutor;
+            const std::int64_t ate = esperou ? prazo : std::max(prazo, r->AgoraMs() + PASSO_ESPERA);
+            g.unlock();
+            liderou = condutor(
+                [&] {
+                    std::lock_guard<std::mutex> p(m_lock);
+                    return chegou();
+                },
+                ate);
+            g.lock();
+        }
+        if (!liderou) r->EsperarAte(m_evento, g, r->AgoraMs() + PASSO_ESPERA, chegou);
         esperou = true;
     }
     throw EComunicadorVTR1(Format("Timeout (VXS %d %.04X) %s", {total, static_cast<unsigned>(conjunto), rotulo}));

@@ -12,6 +12,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,11 @@ public:
 
     // The clock of the waits (the connector's, which changes when it starts).
     void DefinirRelogio(std::shared_ptr<IRelogio> relogio);
+    // Waits until a condition holds or a time by receiving the notifications
+    // itself (the connector leading the communicator's sockets); false when it
+    // cannot, and the wait is the ordinary one.
+    using Condutor = std::function<bool(const std::function<bool()>& pronto, std::int64_t ateMs)>;
+    void DefinirCondutor(Condutor condutor);
 
     // Clears the end flag, sets the extra time, keeps the kinds received so
     // far in UltimosRecebidos and empties Recebidos.
@@ -92,6 +98,7 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_evento;
     std::shared_ptr<IRelogio> m_relogio;
+    Condutor m_condutor;
 
     std::uint16_t m_recebidos = 0;
     std::uint16_t m_ultimosRecebidos = 0;

@@ -10,6 +10,7 @@
 #include <climits>
 #include <mutex>
 #include <new>
+#include <vector>
 #include <stdexcept>
 
 namespace zeda {
@@ -85,12 +86,41 @@ CtxPtr novoContexto()
 
 }  // namespace
 
-// The schedules live in two keyed EVP contexts used only as templates: a
-// context is not safe for concurrent use, so every block operation works on
-// its own copy. EVP_CIPHER_CTX_free wipes the round keys.
+// The schedules live in two keyed EVP contexts used only as templates. A
+// context is not safe for concurrent use, so a block operation borrows a keyed
+// copy from the pool of its direction and gives it back: the key schedule is
+// copied once per concurrent user, not once per datagram (an ECB context
+// without padding keeps no state between whole-block updates).
+// EVP_CIPHER_CTX_free wipes the round keys of every copy.
 struct TDateFormatBuilder::Schedule {
     CtxPtr cifrar;
     CtxPtr decifrar;
+    std::mutex poolLock;
+    std::vector<CtxPtr> poolCifrar;
+    std::vector<CtxPtr> poolDecifrar;
+
+    CtxPtr emprestar(bool cifrarBlocos)
+    {
+        {
+            std::lock_guard<std::mutex> g(poolLock);
+            std::vector<CtxPtr>& pool = cifrarBlocos ? poolCifrar : poolDecifrar;
+            if (!pool.empty()) {
+                CtxPtr c = std::move(pool.back());
+                pool.pop_back();
+                return c;
+            }
+        }
+        CtxPtr c = novoContexto();
+        if (EVP_CIPHER_CTX_copy(c.get(), cifrarBlocos ? cifrar.get() : decifrar.get()) != 1)
+            throw std::runtime_error("AES-128 indisponível");
+        return c;
+    }
+
+    void devolver(bool cifrarBlocos, CtxPtr c)
+    {
+        std::lock_guard<std::mutex> g(poolLock);
+        (cifrarBlocos ? poolCifrar : poolDecifrar).push_back(std::move(c));
+    }
 };
 
 TDateFormatBuilder::TDateFormatBuilder() : TDateFormatBuilder(ByteSpan(CHAVE_PADRAO))
@@ -156,9 +186,7 @@ void TDateFormatBuilder::aplicar(std::uint8_t* buf, std::size_t n, bool cifrar) 
 {
     if (n == 0) return;
     std::shared_lock lock(m_lock);
-    CtxPtr ctx = novoContexto();
-    if (EVP_CIPHER_CTX_copy(ctx.get(), cifrar ? m_schedule->cifrar.get() : m_schedule->decifrar.get()) != 1)
-        throw std::runtime_error("AES-128 indisponível");
+    CtxPtr ctx = m_schedule->emprestar(cifrar);
 
     // EVP takes an int length; a whole number of blocks per call keeps ECB exact.
     constexpr std::size_t porVez = (INT_MAX / BLOCO) * BLOCO;
@@ -172,6 +200,8 @@ void TDateFormatBuilder::aplicar(std::uint8_t* buf, std::size_t n, bool cifrar) 
         buf += agora;
         resto -= agora;
     }
+    // A context that failed above is dropped, not given back.
+    m_schedule->devolver(cifrar, std::move(ctx));
 }
 
 unsigned TDateFormatBuilder::Agendamentos() const
