@@ -537,11 +537,7 @@ TEST_F(AvisoFirmware, ADeviceLeftInItsBootLoaderIsAFailureWithItsRecoveryCommand
         cor = control<QLabel>(form, "lblMensagemFinal")->palette().color(QPalette::WindowText);
         QTest::mouseClick(control<QPushButton>(form, "btnAbortar"), Qt::LeftButton);
     });
-    // A short schedule: every command to the silent device waits it out, and
-    // the default one makes this single case last minutes.
-    ParametrosAtualizacao p = parametros("10.250.1.4", kSimples, arquivo);
-    p.Timeout = 300;
-    const FimAtualizacaoJanela fim = form.atualizar(p);
+    const FimAtualizacaoJanela fim = form.atualizar(parametros("10.250.1.4", kSimples, arquivo));
 
     ASSERT_TRUE(calado);
     EXPECT_TRUE(fim.Concluida);
