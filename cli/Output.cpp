@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 namespace zeda::cli {
 
@@ -106,12 +107,24 @@ void WriteNameValueLines(std::ostream& out, const Record& record)
         out << headers[i] << ":" << std::string(width + 2 - DisplayWidth(headers[i]), ' ') << record[i].text << "\n";
 }
 
+namespace {
+
+// One object per line; the records are built one at a time as they are written.
+void writeJsonArray(std::ostream& out, std::size_t count, const std::function<Record(std::size_t)>& record)
+{
+    out << "[";
+    for (std::size_t i = 0; i < count; ++i)
+        out << (i ? ",\n " : "\n ") << JsonObject(record(i));
+    out << (count == 0 ? "]" : "\n]");
+}
+
+}  // namespace
+
 std::string JsonArray(const std::vector<Record>& records)
 {
-    std::string out = "[";
-    for (std::size_t i = 0; i < records.size(); ++i)
-        out += (i ? ",\n " : "\n ") + JsonObject(records[i]);
-    return out + (records.empty() ? "]" : "\n]");
+    std::ostringstream out;
+    writeJsonArray(out, records.size(), [&](std::size_t i) { return records[i]; });
+    return out.str();
 }
 
 void WriteRecords(std::ostream& out, OutputFormat format, const std::vector<Record>& records)
@@ -123,10 +136,8 @@ void WriteRecords(std::ostream& out, OutputFormat format, std::size_t count,
                   const std::function<Record(std::size_t)>& record)
 {
     if (format == OutputFormat::Json) {
-        out << "[";
-        for (std::size_t i = 0; i < count; ++i)
-            out << (i ? ",\n " : "\n ") << JsonObject(record(i));
-        out << (count == 0 ? "]" : "\n]") << "\n";
+        writeJsonArray(out, count, record);
+        out << "\n";
         return;
     }
     if (count == 0) return;
