@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -85,7 +86,50 @@ std::string UniqueTempFile(const std::string& prefix)
     return true;
 }();
 
-std::string CliPath() { return ZEDA_CLI_PATH; }
+namespace {
+
+// zeda-cli keeps files beside its executable (saved device configurations,
+// settings, logs). Each test process runs it from a folder of its own, a hard
+// link where the file system allows and a copy elsewhere, so tests that run
+// side by side never read each other's files. The folder goes with the
+// process.
+class PrivateCli {
+public:
+    PrivateCli()
+    {
+        namespace fs = std::filesystem;
+        const fs::path original = ZEDA_CLI_PATH;
+        std::string folder = (original.parent_path() / "e2e-run-XXXXXX").string();
+        if (!mkdtemp(folder.data())) throw std::runtime_error("cannot create a folder beside " + original.string());
+        m_folder = folder;
+        m_path = (m_folder / original.filename()).string();
+        std::error_code ec;
+        fs::create_hard_link(original, m_path, ec);
+        if (ec) fs::copy_file(original, m_path, ec);
+        if (ec) throw std::runtime_error("cannot place zeda-cli in " + folder + ": " + ec.message());
+    }
+    ~PrivateCli()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+    PrivateCli(const PrivateCli&) = delete;
+    PrivateCli& operator=(const PrivateCli&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_folder;
+    std::string m_path;
+};
+
+}  // namespace
+
+std::string CliPath()
+{
+    static const PrivateCli cli;
+    return cli.Path();
+}
 std::string DevsimPath() { return ZEDA_DEVSIM_PATH; }
 
 }  // namespace zeda::e2e
