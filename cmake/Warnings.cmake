@@ -60,10 +60,23 @@ function(zeda_library name dir)
 endfunction()
 
 # The test frameworks' headers are the bulk of every test file's compile
-# time: compile them once per test executable.
+# time: the first test program compiles them once and the others reuse it.
 function(zeda_test_pch target)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory>
-    <functional> <map>)
+  get_property(owner GLOBAL PROPERTY ZEDA_TEST_PCH_OWNER)
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory>
+      <functional> <map>)
+    set_property(GLOBAL PROPERTY ZEDA_TEST_PCH_OWNER ${target})
+  endif()
+endfunction()
+
+# Test code is compiled for a short build, not for speed: -Og where the
+# build optimises (about a third less compile time per test file). The code
+# under test keeps the build's own level.
+function(zeda_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
 endfunction()
 
 # One GoogleTest executable per folder of tests.
@@ -74,10 +87,15 @@ function(zeda_test_folder name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  zeda_test_code(${name})
   zeda_test_pch(${name})
-  if(ZEDA_SANITIZE OR ZEDA_TSAN)
-    # Under a sanitizer starting a process costs more than most unit tests
-    # take: one CTest run per program, its failures named in its output.
+  # Under AddressSanitizer starting a process costs more than most unit tests
+  # take: one CTest run per program, its failures named in its output. Under
+  # ThreadSanitizer each test keeps a process of its own: a std::mutex ends
+  # without telling the sanitizer, so one test's object on the stack would
+  # meet an earlier test's object at the same address, and the two would be
+  # taken for one mutex held in an order that never happened.
+  if(ZEDA_SANITIZE)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS unit)
   else()

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
@@ -378,7 +379,28 @@ TEST_F(Captura, RegrasDeInicioERepeticao)
 
 // A frame that stops with `faltando` of its 100 pieces missing is saved and,
 // below 80 missing, delivered by the connector's background worker.
-class QuadroParado : public Captura, public ::testing::WithParamInterface<int> {};
+// Each case keeps its files in a folder of its own: the cases may run side
+// by side, and the frames are saved beside the executable.
+class QuadroParado : public Captura, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        std::string modelo = (std::filesystem::temp_directory_path() / "zeda-captura-XXXXXX").string();
+        ASSERT_NE(mkdtemp(modelo.data()), nullptr);
+        raiz = modelo;
+        std::filesystem::create_directory(raiz / "bin");
+        setExecutablePathForTesting((raiz / "bin" / "unit_protocol").string());
+    }
+    void TearDown() override
+    {
+        Captura::TearDown();
+        setExecutablePathForTesting("");
+        std::error_code ec;
+        std::filesystem::remove_all(raiz, ec);
+    }
+
+    std::filesystem::path raiz;
+};
 
 TEST_P(QuadroParado, SalvaEEntregaAbaixoDe80)
 {
