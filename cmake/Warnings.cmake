@@ -97,7 +97,8 @@ function(zeda_test_folder name dir)
   # taken for one mutex held in an order that never happened.
   if(ZEDA_SANITIZE)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS unit)
+    # A whole program is among the longest runs: started first (COST).
+    set_tests_properties(${name} PROPERTIES LABELS unit COST 30)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
   endif()
