@@ -248,7 +248,7 @@ bool InvocarBootLoader(const std::string& ip, std::uint16_t porta, bool familiaT
         for (int ciclo = 1; ciclo <= kCiclosInvocacao; ++ciclo) {
             const bool aplicacaoResponde = TentarLerVersao();
             if (!aplicacaoResponde && AguardarRespostaBootLoader(kEsperaBootLoaderMs, familiaTFTP)) {
-                RegistrarRotina(std::string("-- AguardarRespostaBootLoader: OK"));
+                RegistrarRotina("-- AguardarRespostaBootLoader: OK");
                 return true;
             }
             RegistrarRotina(std::string("-- AguardarRespostaBootLoader: ") +
@@ -272,7 +272,7 @@ void AlterarIpServidor(const std::string& numSerie, const std::string& ip, std::
     for (int tentativa = 1; tentativa <= kTentativasServidor && !DeveParar(trabalhador); ++tentativa) {
         try {
             ConectorDriver().AlterarConfiguracaoServidor(numSerie, TInfoIP{}, 0);
-            RegistrarRotina(std::string("-- AlterarIpServidor: OK"));
+            RegistrarRotina("-- AlterarIpServidor: OK");
             return;
         } catch (const EComunicadorVTR1&) {
             AplicarChaveReservaDriver();
@@ -344,7 +344,7 @@ bool RestaurarConfiguracoes(int tentativas, const std::string& ip, std::uint16_t
         }
         FinalizarConectorDriver();
         if (ok) {
-            RegistrarRotina(std::string("== RestaurarConfiguracoes: OK"));
+            RegistrarRotina("== RestaurarConfiguracoes: OK");
             return true;
         }
         --restantes;

@@ -285,11 +285,11 @@ void TThreadAtualizacao::sequencia()
         m_conector->DefinirPorta(p.Porta);
         iniciar();
         etapa(ETAPA_INICIAR_COMUNICACAO, ESTADO_CONCLUIDO);
-        RegistrarRotina(std::string("== Iniciar comunicação: Ok"));
+        RegistrarRotina("== Iniciar comunicação: Ok");
     } catch (const std::exception&) {
         falhar(ETAPA_INICIAR_COMUNICACAO, "Falha ao iniciar o equipamento");
         etapa(ETAPA_INICIAR_COMUNICACAO, ESTADO_FALHOU, m_mensagemFinal);
-        RegistrarRotina(std::string("== Iniciar comunicação: ERRO"));
+        RegistrarRotina("== Iniciar comunicação: ERRO");
     }
     parar();
 
@@ -410,7 +410,7 @@ void TThreadAtualizacao::etapaFirmware()
     }
     if (codigo == ERRO_OK) {
         etapa(ETAPA_ATUALIZAR_FIRMWARE, ESTADO_CONCLUIDO);
-        RegistrarRotina(std::string("== AtualizarFirmware: Ok"));
+        RegistrarRotina("== AtualizarFirmware: Ok");
     } else {
         // A transfer cut short by the user is not a fault of the file or device.
         const std::string mensagem = DeveParar() ? kInterrompido : MensagemErroAtualizacao(codigo);

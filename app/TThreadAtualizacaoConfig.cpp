@@ -98,7 +98,7 @@ bool TThreadAtualizacao::SalvarConfiguracoes(int tentativas, bool somenteIP)
         const std::string caminho = CaminhoArquivoConfigEquipamento(m_parametros.NumSerie);
         try {
             GravarArquivoIni(caminho, somenteIP);
-            RegistrarRotina(std::string("== SalvarConfiguracoes: Ok"));
+            RegistrarRotina("== SalvarConfiguracoes: Ok");
             salvou = true;
             break;
         } catch (const std::exception&) {

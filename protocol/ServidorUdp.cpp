@@ -11,7 +11,6 @@
 #include <array>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -23,6 +22,7 @@
 #include <utility>
 
 #include "protocol/Erros.h"
+#include "protocol/Relogio.h"
 #include "protocol/Vizinhos.h"
 #include "support/Format.h"
 
@@ -102,12 +102,6 @@ void sinalizar(int fd)
 {
     const std::uint64_t um = 1;
     [[maybe_unused]] const auto n = ::write(fd, &um, sizeof um);
-}
-
-std::int64_t agoraMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // The listener waits on an epoll set holding every socket and its wake-up
@@ -240,7 +234,7 @@ public:
                     liderou = receberDe(fds[i].fd, i, &filtro);
             }
             if (!liderou || pronto()) break;
-            const std::int64_t resta = ateMs - agoraMs();
+            const std::int64_t resta = ateMs - RelogioSistema()->AgoraMs();
             if (resta <= 0) break;
             if (::poll(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(resta, PASSO_LIDER_MS))) < 0 &&
                 errno != EINTR)

@@ -42,10 +42,10 @@ std::string SimulatedFleet::Control(const std::string& command)
     return *answer;
 }
 
-ScratchFolder::ScratchFolder()
+ScratchFolder::ScratchFolder(const std::string& parent)
 {
-    std::string pattern = "/tmp/zeda-e2e-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    std::string pattern = parent + "/zeda-e2e-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a folder in " + parent);
     m_path = pattern;
 }
 

@@ -29,11 +29,12 @@ private:
     std::unique_ptr<Process> m_process;
 };
 
-// A folder of the test's own in /tmp, removed with everything in it: process
-// ids repeat across the tests' PID namespaces, so names never come from them.
+// A folder of the test's own in /tmp (or in `parent`), removed with everything
+// in it: process ids repeat across the tests' PID namespaces, so names never
+// come from them.
 class ScratchFolder {
 public:
-    ScratchFolder();
+    explicit ScratchFolder(const std::string& parent = "/tmp");
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;

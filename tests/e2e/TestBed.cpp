@@ -1,5 +1,7 @@
 #include "tests/e2e/TestBed.h"
 
+#include "tests/e2e/Fleet.h"
+
 #include <arpa/inet.h>
 #include <unistd.h>
 
@@ -95,31 +97,20 @@ namespace {
 // process.
 class PrivateCli {
 public:
-    PrivateCli()
+    PrivateCli() : m_original(ZEDA_CLI_PATH), m_folder(m_original.parent_path().string())
     {
-        namespace fs = std::filesystem;
-        const fs::path original = ZEDA_CLI_PATH;
-        std::string folder = (original.parent_path() / "e2e-run-XXXXXX").string();
-        if (!mkdtemp(folder.data())) throw std::runtime_error("cannot create a folder beside " + original.string());
-        m_folder = folder;
-        m_path = (m_folder / original.filename()).string();
+        m_path = m_folder.Path(m_original.filename().string());
         std::error_code ec;
-        fs::create_hard_link(original, m_path, ec);
-        if (ec) fs::copy_file(original, m_path, ec);
-        if (ec) throw std::runtime_error("cannot place zeda-cli in " + folder + ": " + ec.message());
+        std::filesystem::create_hard_link(m_original, m_path, ec);
+        if (ec) std::filesystem::copy_file(m_original, m_path, ec);
+        if (ec) throw std::runtime_error("cannot place zeda-cli in " + m_folder.Path("") + ": " + ec.message());
     }
-    ~PrivateCli()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
-    PrivateCli(const PrivateCli&) = delete;
-    PrivateCli& operator=(const PrivateCli&) = delete;
 
     const std::string& Path() const { return m_path; }
 
 private:
-    std::filesystem::path m_folder;
+    std::filesystem::path m_original;
+    ScratchFolder m_folder;
     std::string m_path;
 };
 
