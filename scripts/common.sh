@@ -33,12 +33,27 @@ install_packages() {
   fi
 }
 
+# ccache_option: -DZEDA_CCACHE=OFF when ccache's cache holds nothing yet (a
+# fresh machine, a CI run), where every compile would miss and a miss costs
+# more than compiling directly. ZEDA_CCACHE=ON|OFF in the environment decides
+# instead.
+ccache_option() {
+  if [ -n "${ZEDA_CCACHE:-}" ]; then
+    echo "-DZEDA_CCACHE=$ZEDA_CCACHE"
+  elif command -v ccache >/dev/null &&
+      [ "$(ccache --print-stats 2>/dev/null | awk '$1 == "files_in_cache" { print $2 }')" = 0 ]; then
+    echo "-DZEDA_CCACHE=OFF"
+  else
+    echo "-DZEDA_CCACHE=ON"
+  fi
+}
+
 # build_tree FOLDER [cmake options...]
 build_tree() {
   local dir="$ROOT/$1"; shift
   if [ ! -f "$dir/build.ninja" ]; then
     echo "==> Configuring $dir"
-    cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
+    cmake -S "$ROOT" -B "$dir" -G Ninja "$(ccache_option)" "$@"
   fi
   echo "==> Building $dir"
   cmake --build "$dir" -j "$JOBS"
