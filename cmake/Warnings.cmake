@@ -37,7 +37,7 @@ option(ZEDA_LIBFUZZER "Build fuzz targets with libFuzzer (clang), every library 
 if(ZEDA_LIBFUZZER)
   target_compile_options(zeda_options INTERFACE
     -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
-    # The gcc builds hold the warnings; clang's own extra ones must not stop a fuzzing run.
+    # The test builds hold the warnings; a fuzzing run is not stopped by one.
     -Wno-error)
   target_link_options(zeda_options INTERFACE -fsanitize=address,undefined)
 endif()

@@ -13,7 +13,6 @@ namespace zeda {
 
 namespace {
 
-constexpr std::uint16_t KEEP_ALIVE = 5;
 constexpr std::size_t MAX_ABERTO = 48;         // three cipher blocks after the kind
 constexpr std::size_t INICIO_CARGA = 34;       // a piece's payload, never block-enciphered
 constexpr std::int64_t ESPERA_PENDENTE = 74;   // ms since the last acknowledgement

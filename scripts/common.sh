@@ -11,11 +11,14 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   iproute2 nftables util-linux python3 atftp xvfb xauth
-  dpkg-dev desktop-file-utils man-db
+  dpkg-dev desktop-file-utils man-db clang
 )
 
-# Only scripts/fuzz needs these.
-FUZZ_PACKAGES=(clang)
+# The sanitizer builds and the fuzz build compile with clang: at the
+# sanitizers' settings it builds this tree in about a third less time than
+# g++ (two cores: address sanitizer 398 -> about 240 s, thread sanitizer
+# 363 -> 239 s), and its warnings stop the build as g++'s do in the normal one.
+CLANG=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -254,9 +254,9 @@ TEST(ConectorOperacoes, OperacoesQueExigemConectorIniciado)
         {"LerConfiguracao", [](TConectorVTR1& c) { c.LerConfiguracao(1); }},
         {"EnviarPin", [](TConectorVTR1& c) { c.EnviarPin("1"); }},
     };
-    for (const auto& [nome, operacao] : operacoes) {
-        SCOPED_TRACE(nome);
-        EXPECT_EQ(mensagemDe([&] { operacao(*b.conector); }), "Comunicação não iniciada.");
+    for (const auto& caso : operacoes) {
+        SCOPED_TRACE(caso.first);
+        EXPECT_EQ(mensagemDe([&] { caso.second(*b.conector); }), "Comunicação não iniciada.");
     }
     // The others reach the send, which refuses on its own terms.
     EXPECT_EQ(mensagemDe([&] { b.conector->LerStatus(1); }), "Env. cmd. para *: sem comunicação.");
