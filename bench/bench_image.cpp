@@ -13,6 +13,7 @@
 // the console's resident memory over time.
 
 #include <arpa/inet.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -47,6 +48,42 @@ long residentKb()
     statm >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
+
+// CPU seconds this process has used, user and system.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// CPU seconds the whole machine has been busy (every core), from /proc/stat.
+double machineBusySeconds()
+{
+    std::ifstream stat("/proc/stat");
+    std::string cpu;
+    long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0;
+    stat >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq;
+    return static_cast<double>(user + nice + system + irq + softirq) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Where the CPU went over a stretch of the run: this process and the rest of
+// the machine (the simulator, the kernel's softirqs).
+struct Carga {
+    double processo = 0;
+    double maquina = 0;
+};
+
+class MedidorCarga {
+public:
+    MedidorCarga() : m_processo(cpuSeconds()), m_maquina(machineBusySeconds()) {}
+    Carga Ler() const { return {cpuSeconds() - m_processo, machineBusySeconds() - m_maquina}; }
+
+private:
+    double m_processo;
+    double m_maquina;
+};
 
 std::vector<std::string> addresses(int count)
 {
@@ -85,8 +122,9 @@ public:
     std::atomic<long> inteiros{0};
 };
 
-// Datagrams that reach a plain socket on port 5548 in `duration`.
-double rawRate(const std::vector<std::string>& ips, e2e::SimulatedFleet& fleet, double duration)
+// Datagrams that reach a plain socket on port 5548 in `duration`; `carga`
+// receives the cores busy meanwhile.
+double rawRate(const std::vector<std::string>& ips, e2e::SimulatedFleet& fleet, double duration, Carga& carga)
 {
     int s = socket(AF_INET, SOCK_DGRAM, 0);
     // The console's own receive buffer, so both loops read the same path.
@@ -111,11 +149,16 @@ double rawRate(const std::vector<std::string>& ips, e2e::SimulatedFleet& fleet, 
     setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     std::vector<std::uint8_t> buf(8192);
     long count = 0;
+    const MedidorCarga medidor;
     const auto t0 = Clock::now();
     while (seconds(Clock::now() - t0) < duration) {
         if (recv(s, buf.data(), buf.size(), 0) > 0) ++count;
     }
-    const double rate = count / seconds(Clock::now() - t0);
+    const double elapsed = seconds(Clock::now() - t0);
+    carga = medidor.Ler();
+    carga.processo /= elapsed;
+    carga.maquina /= elapsed;
+    const double rate = count / elapsed;
     close(s);
     return rate;
 }
@@ -131,11 +174,14 @@ int main(int argc, char** argv)
     e2e::DeviceNamespace ns("10.78.0.1/16", withPrefix(ips));
 
     double raw = 0;
+    Carga cargaRaw;
     {
         e2e::SimulatedFleet fleet(fleetLines(ips, 0), {"--image-port", "5548"}, &ns);
-        raw = rawRate(ips, fleet, duration);
+        raw = rawRate(ips, fleet, duration, cargaRaw);
     }
-    std::printf("raw receive loop: %.0f datagrams/s\n", raw);
+    std::printf("raw receive loop: %.0f datagrams/s; cores busy: receiver %.2f, whole machine %.2f; receiver CPU "
+                "%.1f us per datagram\n",
+                raw, cargaRaw.processo, cargaRaw.maquina, raw > 0 ? cargaRaw.processo / raw * 1e6 : 0.0);
 
     e2e::SimulatedFleet fleet(fleetLines(ips, 1), {"--image-port", "5548"}, &ns);
     auto contador = std::make_shared<Contador>();
@@ -164,6 +210,7 @@ int main(int argc, char** argv)
         if (!ligado) ++semVideo;
     }
     if (semVideo > 0) std::printf("%d devices did not start their video\n", semVideo);
+    const MedidorCarga medidor;
     const auto t0 = Clock::now();
     long memoriaMeio = 0;
     while (seconds(Clock::now() - t0) < duration) {
@@ -171,6 +218,7 @@ int main(int argc, char** argv)
         if (memoriaMeio == 0 && seconds(Clock::now() - t0) >= duration / 2) memoriaMeio = residentKb();
     }
     const double elapsed = seconds(Clock::now() - t0);
+    const Carga carga = medidor.Ler();
     const long frames = contador->inteiros.load();
     const long memoriaFim = residentKb();
     for (auto& c : conectores) {
@@ -198,6 +246,9 @@ int main(int argc, char** argv)
     std::printf("console: %d devices, %.1f s, %ld frames whole (%.1f frames/s), about %.0f datagrams/s = %.2fx "
                 "the raw rate (goal >= 0.9x)\n",
                 devices, elapsed, frames, frames / elapsed, datagramRate, raw > 0 ? datagramRate / raw : 0.0);
+    std::printf("cores busy: console %.2f, whole machine %.2f (of %ld); console CPU %.1f us per datagram\n",
+                carga.processo / elapsed, carga.maquina / elapsed, sysconf(_SC_NPROCESSORS_ONLN),
+                datagramRate > 0 ? carga.processo / elapsed / datagramRate * 1e6 : 0.0);
     std::printf("frames started by the devices %ld, acknowledged whole %ld, not completed %ld (at most one in "
                 "flight per device when video stopped; goal: no frame lost at 1%% loss)\n",
                 started, completed, started - completed);
