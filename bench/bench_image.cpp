@@ -68,8 +68,8 @@ double machineBusySeconds()
     return static_cast<double>(user + nice + system + irq + softirq) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// Where the CPU went over a stretch of the run: this process and the rest of
-// the machine (the simulator, the kernel's softirqs).
+// Cores busy since the meter was made: this process's, and the whole
+// machine's (the simulator and the kernel's softirqs too).
 struct Carga {
     double processo = 0;
     double maquina = 0;
@@ -77,12 +77,16 @@ struct Carga {
 
 class MedidorCarga {
 public:
-    MedidorCarga() : m_processo(cpuSeconds()), m_maquina(machineBusySeconds()) {}
-    Carga Ler() const { return {cpuSeconds() - m_processo, machineBusySeconds() - m_maquina}; }
+    Carga Ler() const
+    {
+        const double decorrido = seconds(Clock::now() - m_inicio);
+        return {(cpuSeconds() - m_processo) / decorrido, (machineBusySeconds() - m_maquina) / decorrido};
+    }
 
 private:
-    double m_processo;
-    double m_maquina;
+    Clock::time_point m_inicio = Clock::now();
+    double m_processo = cpuSeconds();
+    double m_maquina = machineBusySeconds();
 };
 
 std::vector<std::string> addresses(int count)
@@ -154,11 +158,8 @@ double rawRate(const std::vector<std::string>& ips, e2e::SimulatedFleet& fleet, 
     while (seconds(Clock::now() - t0) < duration) {
         if (recv(s, buf.data(), buf.size(), 0) > 0) ++count;
     }
-    const double elapsed = seconds(Clock::now() - t0);
+    const double rate = count / seconds(Clock::now() - t0);
     carga = medidor.Ler();
-    carga.processo /= elapsed;
-    carga.maquina /= elapsed;
-    const double rate = count / elapsed;
     close(s);
     return rate;
 }
@@ -247,8 +248,8 @@ int main(int argc, char** argv)
                 "the raw rate (goal >= 0.9x)\n",
                 devices, elapsed, frames, frames / elapsed, datagramRate, raw > 0 ? datagramRate / raw : 0.0);
     std::printf("cores busy: console %.2f, whole machine %.2f (of %ld); console CPU %.1f us per datagram\n",
-                carga.processo / elapsed, carga.maquina / elapsed, sysconf(_SC_NPROCESSORS_ONLN),
-                datagramRate > 0 ? carga.processo / elapsed / datagramRate * 1e6 : 0.0);
+                carga.processo, carga.maquina, sysconf(_SC_NPROCESSORS_ONLN),
+                datagramRate > 0 ? carga.processo / datagramRate * 1e6 : 0.0);
     std::printf("frames started by the devices %ld, acknowledged whole %ld, not completed %ld (at most one in "
                 "flight per device when video stopped; goal: no frame lost at 1%% loss)\n",
                 started, completed, started - completed);

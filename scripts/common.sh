@@ -19,6 +19,10 @@ PACKAGES=(
 # g++ (two cores: address sanitizer 398 -> about 240 s, thread sanitizer
 # 363 -> 239 s), and its warnings stop the build as g++'s do in the normal one.
 CLANG=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+# The sanitizer trees: the core without windows or benchmarks.
+ASAN_TREE=(build-asan "${CLANG[@]}" -DCMAKE_BUILD_TYPE=Debug -DZEDA_SANITIZE=ON -DZEDA_BUILD_UI=OFF -DZEDA_BUILD_BENCH=OFF)
+TSAN_TREE=(build-tsan "${CLANG[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEDA_TSAN=ON -DZEDA_BUILD_UI=OFF
+  -DZEDA_BUILD_BENCH=OFF)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
