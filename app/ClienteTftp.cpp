@@ -89,14 +89,6 @@ std::string errorText(ByteSpan packet)
     return Latin1ParaUtf8(text);
 }
 
-struct FdCloser {
-    int fd = -1;
-    ~FdCloser()
-    {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -111,6 +103,14 @@ ETftp::ETftp(Tipo tipo, const std::string& mensagem) : std::runtime_error(mensag
 // its port is the request port until the first answer names the transfer's
 // own port (its TID), which every later packet must come from.
 struct ClienteTftp::Transfer {
+    struct FdCloser {
+        int fd = -1;
+        ~FdCloser()
+        {
+            if (fd >= 0) ::close(fd);
+        }
+    };
+
     const ClienteTftp& client;
     Limits limits;
     FdCloser socket;

@@ -15,7 +15,7 @@ namespace {
 constexpr std::uint16_t CONFIG_CATRACA = 1;
 constexpr std::uint16_t BITS_CATRACA = 0x0F00;
 
-bool digitoHexa(char c)
+bool ehDigitoHexa(char c)
 {
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
@@ -50,7 +50,7 @@ std::optional<ChaveMiFARE> LerChaveMiFARE(const std::string& texto)
     ChaveMiFARE chave{};
     for (std::size_t i = 0; i < chave.size(); ++i) {
         const std::size_t p = 3 * i;
-        if (texto.size() < p + 2 || !digitoHexa(texto[p]) || !digitoHexa(texto[p + 1])) return std::nullopt;
+        if (texto.size() < p + 2 || !ehDigitoHexa(texto[p]) || !ehDigitoHexa(texto[p + 1])) return std::nullopt;
         if (i < chave.size() - 1 && (texto.size() < p + 3 || texto[p + 2] != ' ')) return std::nullopt;
         chave[i] = static_cast<std::uint8_t>(*lerNaBase(texto.substr(p, 2), 16));
     }

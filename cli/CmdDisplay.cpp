@@ -234,7 +234,7 @@ int runCalibrate(const GlobalOptions& opts, std::vector<std::string>& args)
     return 0;
 }
 
-int runImage(const GlobalOptions& opts, std::vector<std::string>& args)
+int runDisplayImage(const GlobalOptions& opts, std::vector<std::string>& args)
 {
     const auto x = TakeOption(args, "--x");
     const auto y = TakeOption(args, "--y");
@@ -319,7 +319,7 @@ void RegisterDisplayCommands(std::vector<CommandInfo>& out)
     out.push_back({"display image", "display image ADDR NAME [--x X] [--y Y] [--time T]",
                    Tr("mostra uma imagem guardada no terminal POS em X, Y (0..132)",
                       "show an image stored on the POS terminal at X, Y (0..132)"),
-                   runImage});
+                   runDisplayImage});
     out.push_back({"display reset", "display reset ADDR",
                    Tr("reinicia o display (equipamentos que o permitem)",
                       "reset the display (devices that allow it)"),

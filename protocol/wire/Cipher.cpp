@@ -72,6 +72,13 @@ std::size_t blocosRecebidos(const Bytes& d)
     return d.size() > INICIO_BLOCOS ? (d.size() - INICIO_BLOCOS) / BLOCO : 0;
 }
 
+}  // namespace
+
+// Named, not anonymous: the key schedule below holds these, and a type in an
+// anonymous namespace would give it internal parts (a unity build includes this
+// file into others).
+namespace cifra {
+
 struct CtxDeleter {
     void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
@@ -84,7 +91,10 @@ CtxPtr novoContexto()
     return c;
 }
 
-}  // namespace
+}  // namespace cifra
+
+using cifra::CtxPtr;
+using cifra::novoContexto;
 
 // The schedules live in two keyed EVP contexts used only as templates. A
 // context is not safe for concurrent use, so a block operation borrows a keyed

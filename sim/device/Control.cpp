@@ -41,10 +41,7 @@ ControlReply ControlInterpreter::execute(std::string_view line)
     const std::string_view cmd = w[0];
     auto need = [&](std::size_t n) { control::need(w, n); };
     auto forEach = [&](std::string_view which, const std::function<void(SimDevice&)>& f) {
-        const std::vector<SimDevice*> devices = select(m_fleet, which);
-        for (SimDevice* d : devices)
-            f(*d);
-        return ControlReply{"ok " + std::to_string(devices.size())};
+        return control::forEach(m_fleet, which, f);
     };
     try {
         if (cmd == "help") return {helpLine()};

@@ -12,14 +12,6 @@ namespace zeda::sim::control {
 
 namespace {
 
-ControlReply forEach(Fleet& fleet, std::string_view which, const std::function<void(SimDevice&)>& f)
-{
-    const std::vector<SimDevice*> devices = select(fleet, which);
-    for (SimDevice* d : devices)
-        f(*d);
-    return ControlReply{"ok " + std::to_string(devices.size())};
-}
-
 // "forever" or a count of at least 1.
 int countOrForever(std::string_view text)
 {

@@ -28,14 +28,6 @@ std::uint32_t sensorMask(std::string_view text)
     return mask;
 }
 
-ControlReply forEach(Fleet& fleet, std::string_view which, const std::function<void(SimDevice&)>& f)
-{
-    const std::vector<SimDevice*> devices = select(fleet, which);
-    for (SimDevice* d : devices)
-        f(*d);
-    return ControlReply{"ok " + std::to_string(devices.size())};
-}
-
 ControlReply sensor(Fleet& fleet, const Words& w)
 {
     need(w, 4);

@@ -93,4 +93,12 @@ void need(const Words& w, std::size_t n)
     if (w.size() < n) throw CommandError(std::string(w.empty() ? "" : w[0]) + ": missing arguments");
 }
 
+ControlReply forEach(Fleet& fleet, std::string_view which, const std::function<void(SimDevice&)>& f)
+{
+    const std::vector<SimDevice*> devices = select(fleet, which);
+    for (SimDevice* d : devices)
+        f(*d);
+    return ControlReply{"ok " + std::to_string(devices.size())};
+}
+
 }  // namespace zeda::sim::control

@@ -4,6 +4,7 @@
 // control command groups (Control.cpp, ControlFirmware.cpp). Fleet thread only.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,8 @@ std::string addressText(const SimDevice& d);
 // "all", "A.B.C.D" (every device at that address) or "A.B.C.D:P".
 std::vector<SimDevice*> select(Fleet& fleet, std::string_view which);
 SimDevice& selectOne(Fleet& fleet, std::string_view which);
+// Runs f on every selected device; answers "ok N" with their count.
+ControlReply forEach(Fleet& fleet, std::string_view which, const std::function<void(SimDevice&)>& f);
 int number(std::string_view text, int max);
 bool onOff(std::string_view text);
 Bytes hexPayload(std::string_view text);

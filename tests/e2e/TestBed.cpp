@@ -123,4 +123,10 @@ std::string CliPath()
 }
 std::string DevsimPath() { return ZEDA_DEVSIM_PATH; }
 
+CommandResult Cli(std::vector<std::string> args, std::chrono::milliseconds timeout)
+{
+    args.insert(args.begin(), CliPath());
+    return RunCommand(args, timeout);
+}
+
 }  // namespace zeda::e2e

@@ -6,6 +6,7 @@
 // reaches them over a real link on the devices' own port 5546 with no default
 // route, as on a technician's isolated device network. Test thread only.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,5 +39,8 @@ std::string UniqueTempFile(const std::string& prefix);
 // Path of the built programs.
 std::string CliPath();
 std::string DevsimPath();
+
+// Runs zeda-cli with these arguments (see RunCommand).
+CommandResult Cli(std::vector<std::string> args, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 }  // namespace zeda::e2e

@@ -10,12 +10,6 @@
 namespace zeda::e2e {
 namespace {
 
-CommandResult Cli(std::vector<std::string> args)
-{
-    args.insert(args.begin(), CliPath());
-    return RunCommand(args);
-}
-
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> out;

@@ -21,12 +21,6 @@ namespace {
 const char* const kServerLine = "server=10.250.0.99 servermac=00:11:22:33:44:55";
 const char* const kServerShown = "server0=10.250.0.99/00:11:22:33:44:55";
 
-CommandResult Cli(std::vector<std::string> args)
-{
-    args.insert(args.begin(), CliPath());
-    return RunCommand(args);
-}
-
 // Configuration number -> value of a `config get` in JSON.
 std::map<int, int> ConfigValues(const std::string& json, const char* key = "value")
 {

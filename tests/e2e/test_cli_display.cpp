@@ -14,12 +14,6 @@
 namespace zeda::e2e {
 namespace {
 
-CommandResult Cli(std::vector<std::string> args)
-{
-    args.insert(args.begin(), CliPath());
-    return RunCommand(args);
-}
-
 bool Has(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;

@@ -16,12 +16,6 @@
 namespace zeda::e2e {
 namespace {
 
-CommandResult Cli(std::vector<std::string> args)
-{
-    args.insert(args.begin(), CliPath());
-    return RunCommand(args);
-}
-
 // A run in another locale than the tests' Portuguese one.
 CommandResult CliWithLang(const std::string& lang, std::vector<std::string> args)
 {

@@ -14,12 +14,6 @@
 namespace zeda::e2e {
 namespace {
 
-CommandResult Cli(std::vector<std::string> args)
-{
-    args.insert(args.begin(), CliPath());
-    return RunCommand(args);
-}
-
 class CliNetworkTest : public ::testing::Test {
 protected:
     // 10.251.0.5 lives on the devices' side behind a route: reachable, but no

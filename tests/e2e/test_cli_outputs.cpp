@@ -16,12 +16,6 @@ namespace {
 
 const char* const kDevice = "10.250.1.1";
 
-CommandResult Cli(std::vector<std::string> args)
-{
-    args.insert(args.begin(), CliPath());
-    return RunCommand(args);
-}
-
 class CliOutputsTest : public ::testing::Test {
 protected:
     DeviceNamespace m_ns{"10.250.0.1/16", {"10.250.1.1/16"}};

@@ -19,12 +19,6 @@ const char* const kDevice = "10.250.1.1";
 const char* const kServer = "server=10.250.0.99 servermac=00:11:22:33:44:55";
 const char* const kServerShown = "server0=10.250.0.99/00:11:22:33:44:55";
 
-CommandResult Cli(std::vector<std::string> args, std::chrono::milliseconds timeout)
-{
-    args.insert(args.begin(), CliPath());
-    return RunCommand(args, timeout);
-}
-
 std::string ConfigFileOfCli(const std::string& serial)
 {
     // The command line keeps the files where its own executable decides.

@@ -22,8 +22,6 @@ extern const char* const kDevice;
 extern const char* const kServer;       // fleet-file fields
 extern const char* const kServerShown;  // as "show DEV net" writes it
 
-CommandResult Cli(std::vector<std::string> args, std::chrono::milliseconds timeout = std::chrono::seconds(60));
-
 // The per-device configuration file zeda-cli keeps for a serial number, and
 // its removal (a file left by an earlier run must not be restored).
 std::string ConfigFileOfCli(const std::string& serial);

@@ -16,12 +16,6 @@
 namespace zeda::e2e {
 namespace {
 
-CommandResult Cli(std::vector<std::string> args)
-{
-    args.insert(args.begin(), CliPath());
-    return RunCommand(args);
-}
-
 // The BMP the console writes for grey frame `frame` of the simulator's pattern.
 std::string ExpectedBmp(int width, int height, std::uint64_t frame)
 {

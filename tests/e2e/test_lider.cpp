@@ -82,8 +82,6 @@ protected:
 
 const FiltroLider kTudo = [](const TDatagramaUdp&) { return true; };
 
-}  // namespace
-
 TEST_F(LiderTest, TheLeaderHandlesWhatArrivesOnItsOwnThreadUntilItsConditionHolds)
 {
     const auto eu = std::this_thread::get_id();
@@ -202,3 +200,5 @@ TEST_F(LiderTest, WakingOrStoppingEndsALeaderAtOnce)
         EXPECT_LT(lider.get(), std::chrono::seconds(2));
     }
 }
+
+}  // namespace

@@ -22,12 +22,6 @@ const char* const kA = "10.250.1.1";
 const char* const kB = "10.250.1.2";
 const char* const kC = "10.250.1.3";
 
-CommandResult Cli(std::vector<std::string> args)
-{
-    args.insert(args.begin(), CliPath());
-    return RunCommand(args);
-}
-
 // The number after "key=" in a control answer (-1 when absent).
 long long Counter(const std::string& line, const std::string& key)
 {

@@ -1,5 +1,6 @@
 #include "ui/tests/RotinasTestes.h"
 
+#include "app/MensagensEquipamento.h"
 #include "protocol/Vizinhos.h"
 #include "ui/common/Mensagens.h"
 #include "ui/main/TFormConfirmacao.h"
@@ -54,6 +55,11 @@ void MostrarValor(QLineEdit* campo, const QString& texto)
     campo->setPalette(QPalette());
     campo->setProperty("erroLeitura", false);
     campo->setText(texto);
+}
+
+int InteiroDoCampo(const QLineEdit* campo)
+{
+    return InteiroEstrito(campo->text().toStdString());
 }
 
 bool MostraErroLeitura(const QLineEdit* campo)

@@ -25,6 +25,12 @@ std::optional<Ipv4> LerIPv4(const QString& texto, QWidget* parent);
 std::optional<Ipv4> LerIPv4(QLineEdit* campo);
 std::optional<Ipv4> LerIPv4(QComboBox* campo);
 
+// The devices count output times in hundredths of a second.
+inline constexpr int MS_POR_CENTESIMO = 10;
+
+// The whole number an edit holds, as InteiroEstrito reads it.
+int InteiroDoCampo(const QLineEdit* campo);
+
 // "ERRO LEITURA" in red, for a read that failed.
 void MostrarErroLeitura(QLineEdit* campo);
 // A value read, in the normal font and colour.

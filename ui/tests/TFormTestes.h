@@ -43,11 +43,11 @@ class TFormTestes : public QDialog, public TContextoTestes {
 
 public:
     // Notification kinds the window itself posts.
-    static constexpr int NOTIF_IMAGEM = 1;
-    static constexpr int NOTIF_DISPOSITIVO = 2;
-    static constexpr int NOTIF_VIDEO = 3;
-    static constexpr int NOTIF_SELECAO = 4;
-    static constexpr int NOTIF_DEPURACAO = 5;
+    static constexpr int NOTIF_IMAGEM = KIND_IMAGEM;
+    static constexpr int NOTIF_DISPOSITIVO = KIND_NOTIFICACAO;
+    static constexpr int NOTIF_VIDEO = KIND_VIDEO;
+    static constexpr int NOTIF_SELECAO = KIND_SELECAO;
+    static constexpr int NOTIF_DEPURACAO = KIND_DEPURACAO;
 
     // Time budgets of "Timeout grande" and of the VT-R3, in ms.
     static constexpr int TIMEOUT_GRANDE_MS = 6000;

@@ -4,6 +4,7 @@
 #include "protocol/TConectorVTR1.h"
 #include "support/Format.h"
 #include "ui/common/Mensagens.h"
+#include "ui/tests/RotinasTestes.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -14,12 +15,6 @@
 #include <utility>
 
 namespace zeda {
-
-namespace {
-
-constexpr int MS_POR_CENTESIMO = 10;
-
-}  // namespace
 
 TFrameLigaDesliga::TFrameLigaDesliga(TConectorVTR1& conector, Verificar verificar, int dispositivo, const char* nome,
                                      const QString& tempo, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "protocol/TConectorVTR1.h"
 #include "ui/common/Mensagens.h"
 #include "ui/tests/AspectoRotulo.h"
+#include "ui/tests/RotinasTestes.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -19,7 +20,6 @@ namespace zeda {
 namespace {
 
 constexpr int INTERVALO_RELATORIO_MS = 500;
-constexpr int MS_POR_CENTESIMO = 10;
 constexpr int LINHAS_STATUS = 4;
 constexpr int BIT_FALHA_SENSOR = 8;
 

@@ -11,12 +11,6 @@
 
 namespace zeda {
 
-namespace {
-
-constexpr int KIND_DEPURACAO = 5;
-
-}  // namespace
-
 TSecaoDebugIP::TSecaoDebugIP(TContextoTestes& contexto, QWidget* parent) : TSecaoTestes(contexto, parent)
 {
     setObjectName(QStringLiteral("secaoDebugIP"));

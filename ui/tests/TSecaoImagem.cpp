@@ -28,10 +28,6 @@ namespace zeda {
 
 namespace {
 
-// Notification kinds the frame posts for pictures.
-constexpr int KIND_IMAGEM = 1;
-constexpr int KIND_VIDEO = 3;
-
 // The fit adds this margin around the picture.
 constexpr int MARGEM_AJUSTE = 4;
 

@@ -5,6 +5,7 @@
 #include "protocol/TConectorVTR1.h"
 #include "ui/common/Mensagens.h"
 #include "ui/common/TFormExpandeOpcoes.h"
+#include "ui/tests/RotinasTestes.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -49,11 +50,6 @@ QCheckBox* marca(QWidget* pai, const char* nome, bool marcada)
     c->setObjectName(QString::fromLatin1(nome));
     c->setChecked(marcada);
     return c;
-}
-
-int inteiro(const QLineEdit* e)
-{
-    return InteiroEstrito(e->text().toStdString());
 }
 
 }  // namespace
@@ -309,9 +305,9 @@ void TSecaoMensagens::contarCaracteres()
 
 void TSecaoMensagens::mostrarMensagem()
 {
-    const int linha = inteiro(m_mensagemLinha);
-    const int coluna = inteiro(m_mensagemColuna);
-    const int tempo = m_mensagemTempo->isChecked() ? inteiro(m_mensagemTempoValor) : MENSAGEM_SEM_LIMITE;
+    const int linha = InteiroDoCampo(m_mensagemLinha);
+    const int coluna = InteiroDoCampo(m_mensagemColuna);
+    const int tempo = m_mensagemTempo->isChecked() ? InteiroDoCampo(m_mensagemTempoValor) : MENSAGEM_SEM_LIMITE;
     std::string texto = m_mensagemTexto->text().toStdString();
     if (m_escapes->isChecked()) texto = TextoComEscapes(texto);
     m_contexto.Conector().MostrarMensagem(static_cast<std::uint8_t>(coluna), static_cast<std::uint8_t>(linha),
@@ -381,11 +377,11 @@ void TSecaoMensagens::atualizarClicado()
 void TSecaoMensagens::definirCampo()
 {
     CampoEdicao campo;
-    campo.Linha = inteiro(m_campoLinha);
-    campo.Coluna = inteiro(m_campoColuna);
-    campo.Tamanho = inteiro(m_campoTamanho);
-    campo.Tempo1 = inteiro(m_campoTempo1);
-    campo.Tempo2 = inteiro(m_campoTempo2);
+    campo.Linha = InteiroDoCampo(m_campoLinha);
+    campo.Coluna = InteiroDoCampo(m_campoColuna);
+    campo.Tamanho = InteiroDoCampo(m_campoTamanho);
+    campo.Tempo1 = InteiroDoCampo(m_campoTempo1);
+    campo.Tempo2 = InteiroDoCampo(m_campoTempo2);
     bool ok = false;
     const uint opcoes = m_campoOpcoes->text().trimmed().toUInt(&ok, 16);
     if (!ok || opcoes > 0xFFFF) {

@@ -7,6 +7,7 @@
 #include "protocol/RegistrosComando.h"
 #include "protocol/TConectorVTR1.h"
 #include "ui/common/Mensagens.h"
+#include "ui/tests/RotinasTestes.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -32,11 +33,6 @@ std::uint32_t corDoEquipamento(const QColor& cor)
 {
     return static_cast<std::uint32_t>(cor.red()) | (static_cast<std::uint32_t>(cor.green()) << 8) |
            (static_cast<std::uint32_t>(cor.blue()) << 16);
-}
-
-int inteiro(const QLineEdit* e)
-{
-    return InteiroEstrito(e->text().toStdString());
 }
 
 }  // namespace
@@ -160,9 +156,9 @@ void TSecaoMensagens::traduzirPOS()
 
 void TSecaoMensagens::mostrarImagem()
 {
-    const int x = inteiro(m_imagemX);
-    const int y = inteiro(m_imagemY);
-    const int tempo = m_imagemTempo->isChecked() ? inteiro(m_imagemTempoValor) : MENSAGEM_SEM_LIMITE;
+    const int x = InteiroDoCampo(m_imagemX);
+    const int y = InteiroDoCampo(m_imagemY);
+    const int tempo = m_imagemTempo->isChecked() ? InteiroDoCampo(m_imagemTempoValor) : MENSAGEM_SEM_LIMITE;
     m_contexto.Conector().MostrarMensagem(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
                                           static_cast<std::uint16_t>(tempo & 0xFFFF),
                                           TextoImagem(m_imagemArquivo->text().toStdString()));

@@ -34,9 +34,6 @@ namespace {
     QT_TRANSLATE_NOOP("zeda::TextoNotificacao", "Detalhe"),
 };
 
-constexpr int KIND_NOTIFICACAO = 2;
-constexpr int KIND_DEPURACAO = 5;
-
 QCheckBox* caixa(QWidget* pai, const char* nome, bool marcada)
 {
     auto* c = new QCheckBox(pai);

@@ -24,7 +24,7 @@ namespace {
 // The Helion's model code: the only one with PWM channels.
 constexpr int MODELO_PWM = 8;
 
-[[maybe_unused]] const char* const MENSAGENS[] = {
+[[maybe_unused]] const char* const MENSAGENS_PWM[] = {
     QT_TRANSLATE_NOOP("zeda::TSecaoPWM", "Valor inválido"),
 };
 

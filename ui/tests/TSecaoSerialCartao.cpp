@@ -20,13 +20,11 @@ namespace zeda {
 
 namespace {
 
-// Device notifications as the frame posts them.
-constexpr int KIND_NOTIFICACAO = 2;
 // The reader kind of the contactless card reader.
 constexpr std::uint8_t LEITOR_MIFARE = 1;
 
 // The fixed messages of the card fields, so their English is found.
-[[maybe_unused]] const char* const MENSAGENS[] = {
+[[maybe_unused]] const char* const MENSAGENS_CARTAO[] = {
     QT_TRANSLATE_NOOP("zeda::TSecaoSerialCartao", "Comando não suportado ainda"),
     QT_TRANSLATE_NOOP("zeda::TSecaoSerialCartao", "Chave inválida"),
 };

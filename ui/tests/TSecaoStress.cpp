@@ -27,9 +27,6 @@ namespace zeda {
 
 namespace {
 
-// The frame's notification that a device was chosen: the list scrolls to it.
-constexpr int KIND_SELECAO = 4;
-
 enum Coluna { COLUNA_SERIE, COLUNA_IP, COLUNA_OK, COLUNA_ERRO };
 
 QLabel* novoValor(QWidget* pai, const char* nome)

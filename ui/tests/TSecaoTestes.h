@@ -31,6 +31,14 @@ class TNotificacao;
 class TTestDriver;
 struct TConfiguracaoVTR1;
 
+// The kinds of the notifications the frame delivers to its sections (and
+// that the debug section posts itself).
+inline constexpr int KIND_IMAGEM = 1;
+inline constexpr int KIND_NOTIFICACAO = 2;  // a device notification
+inline constexpr int KIND_VIDEO = 3;
+inline constexpr int KIND_SELECAO = 4;
+inline constexpr int KIND_DEPURACAO = 5;
+
 // What the frame knows of the device under test. Filled by the activation
 // sequence; ativo is false while communication is off (then modelo and
 // versao keep the last device's values).

@@ -33,6 +33,11 @@ inline QStringList listaDe(std::initializer_list<const char*> textos)
     return lista;
 }
 
+inline bool contem(const std::string& texto, const std::string& parte)
+{
+    return texto.find(parte) != std::string::npos;
+}
+
 class BancadaTestes : public ::testing::Test {
 protected:
     static void SetUpTestSuite();

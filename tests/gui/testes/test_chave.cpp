@@ -21,11 +21,6 @@
 namespace zeda::gui {
 namespace {
 
-bool contem(const std::string& texto, const std::string& parte)
-{
-    return texto.find(parte) != std::string::npos;
-}
-
 class CaixaChave : public BancadaTestes {
 protected:
     CaixaChave() { DefinirSenhaEquipamento(""); }

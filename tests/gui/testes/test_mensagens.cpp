@@ -18,11 +18,6 @@
 namespace zeda::gui {
 namespace {
 
-bool contem(const std::string& texto, const std::string& parte)
-{
-    return texto.find(parte) != std::string::npos;
-}
-
 class PaginaMensagens : public BancadaTestes {
 protected:
     // The fleet with the PAXEL on its POS firmware.

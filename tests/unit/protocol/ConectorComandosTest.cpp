@@ -19,8 +19,7 @@ using teste::Campos;
 using teste::ComandoRecebido;
 using teste::mensagemDe;
 using teste::RespostaFalsa;
-
-constexpr const char* SERIE_TEXTO = "1:2345:6789:7";
+using teste::SERIE_TEXTO;
 
 Bytes serie()
 {

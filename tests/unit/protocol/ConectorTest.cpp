@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Ambiente.h"
+#include "BancadaComandos.h"
 #include "protocol/Erros.h"
 
 namespace zeda {
@@ -13,17 +14,8 @@ namespace {
 using teste::AmbienteRede;
 using teste::ComandoRecebido;
 using teste::DispositivoFalso;
+using teste::mensagemDe;
 using teste::RespostaFalsa;
-
-std::string mensagemDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EComunicadorVTR1& e) {
-        return e.what();
-    }
-    return "(sem erro)";
-}
 
 std::vector<std::int64_t> instantes(const std::vector<ComandoRecebido>& cs)
 {

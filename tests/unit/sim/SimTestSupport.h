@@ -21,6 +21,9 @@ inline Ipv4 ip(const char* text)
     return v;
 }
 
+// Where the tests' console sits.
+inline const Endpoint kConsole{ip("10.1.0.50"), 5546};
+
 // Serialises and, for the secured formats, seals with the given key.
 inline Bytes wire(const TComandoVTR1& cmd, const Chave& key = CHAVE_PADRAO)
 {

@@ -19,8 +19,6 @@ namespace {
 
 using namespace zeda::sim::testing;
 
-const Endpoint kConsole{ip("10.1.0.50"), 5546};
-
 struct Verdict {
     std::uint16_t code = 0;
     std::optional<std::uint16_t> next;

@@ -15,8 +15,6 @@ namespace {
 
 using namespace zeda::sim::testing;
 
-const Endpoint kConsole{ip("10.1.0.50"), 5546};
-
 DeviceProfile sampleProfile()
 {
     DeviceProfile p = defaultProfile(ip("10.1.2.3"));

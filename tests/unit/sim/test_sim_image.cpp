@@ -10,7 +10,7 @@
 namespace zeda::sim {
 namespace {
 
-const Endpoint kConsole{0x0100000A, 40000};
+const Endpoint kImageConsole{0x0100000A, 40000};
 
 // An acknowledgement as the console seals it.
 Bytes ack(std::uint16_t subtype, std::uint64_t frame, std::uint16_t c, std::uint16_t missing, Bytes map,
@@ -54,24 +54,24 @@ TEST(SimImage, FrameGoesToTheConsolesImagePortAndResendsOnlyWhatTheMapLacks)
     s.width = 16;
     s.height = 128;  // 2048 bytes: 4 pieces
     std::vector<Datagram> out;
-    cam.poll(0, s, false, kConsole, key, out);
+    cam.poll(0, s, false, kImageConsole, key, out);
     EXPECT_TRUE(out.empty());  // nothing asked for
     cam.request();
-    cam.poll(0, s, false, kConsole, key, out);
+    cam.poll(0, s, false, kImageConsole, key, out);
     ASSERT_EQ(out.size(), 5u);
     for (const Datagram& d : out) {
         EXPECT_TRUE(d.image);
         EXPECT_EQ(d.to.port, PORTA_IMAGEM);
-        EXPECT_EQ(d.to.ip, kConsole.ip);
+        EXPECT_EQ(d.to.ip, kImageConsole.ip);
     }
     EXPECT_EQ(pieces(out, key), (std::vector<int>{0, 1, 2, 3}));
 
     // The map holds pieces 0 and 2: 1 and 3 come again a moment later.
     cam.receiveAck(ack(SUB_IMG_CONFIRMACAO_MAPA, 1, 0, 2, {0x05}, key), 10, key);
     out.clear();
-    cam.poll(12, s, false, kConsole, key, out);
+    cam.poll(12, s, false, kImageConsole, key, out);
     EXPECT_TRUE(out.empty());
-    cam.poll(15, s, false, kConsole, key, out);
+    cam.poll(15, s, false, kImageConsole, key, out);
     EXPECT_EQ(pieces(out, key), (std::vector<int>{1, 3}));
     // Done when nothing is missing; a stale acknowledgement of another frame changes nothing.
     cam.receiveAck(ack(SUB_IMG_CONFIRMACAO_MAPA, 9, 0, 0, {0x0F}, key), 16, key);
@@ -92,16 +92,16 @@ TEST(SimImage, SimpleAcknowledgementsAndSilenceWithLoss)
     s.lossPercent = 50;
     cam.request();
     std::vector<Datagram> out;
-    cam.poll(0, s, false, kConsole, key, out);
+    cam.poll(0, s, false, kImageConsole, key, out);
     const std::vector<int> first = pieces(out, key);
     ASSERT_LT(first.size(), 10u);  // the seeded loss left some out
     // The console acknowledged every piece it got (value C names it).
     for (int q : first)
         cam.receiveAck(ack(SUB_IMG_CONFIRMACAO, 1, static_cast<std::uint16_t>(q), 0, {}, key), 1, key);
     out.clear();
-    cam.poll(29, s, false, kConsole, key, out);
+    cam.poll(29, s, false, kImageConsole, key, out);
     EXPECT_TRUE(out.empty());
-    cam.poll(30, s, false, kConsole, key, out);
+    cam.poll(30, s, false, kImageConsole, key, out);
     const std::vector<int> again = pieces(out, key);
     EXPECT_EQ(first.size() + again.size(), 10u);
     for (int q : again)
@@ -109,7 +109,7 @@ TEST(SimImage, SimpleAcknowledgementsAndSilenceWithLoss)
     EXPECT_EQ(cam.counters().framesCompleted, 1u);
     // Continuous video starts the next frame at once.
     out.clear();
-    cam.poll(32, s, true, kConsole, key, out);
+    cam.poll(32, s, true, kImageConsole, key, out);
     EXPECT_EQ(cam.lastFrameNumber(), 2u);
 }
 

@@ -19,7 +19,6 @@ namespace {
 
 using namespace zeda::sim::testing;
 
-const Endpoint kConsole{ip("10.1.0.50"), 5546};
 const Bytes kFactoryKey(6, 0xFF);
 
 struct CardCase {

@@ -15,7 +15,6 @@ namespace {
 
 using namespace zeda::sim::testing;
 
-const Endpoint kConsole{ip("10.1.0.50"), 5546};
 const Chave kKey = DerivarChave("som");
 
 // The console's audio commands, serialised and sealed as it sends them.

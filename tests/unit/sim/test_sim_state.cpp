@@ -19,8 +19,6 @@ namespace {
 
 using namespace zeda::sim::testing;
 
-const Endpoint kConsole{ip("10.1.0.50"), 5546};
-
 class SimStateTest : public ::testing::Test {
 protected:
     ManualClock clock;
