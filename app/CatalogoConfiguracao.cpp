@@ -65,7 +65,7 @@ const TVetorString& pontosDesarme()
     return pontos;
 }
 
-bool terminaCom(std::string_view texto, std::string_view fim)
+bool terminaComSemCaixa(std::string_view texto, std::string_view fim)
 {
     if (texto.size() < fim.size()) return false;
     return std::equal(
@@ -78,8 +78,8 @@ bool terminaCom(std::string_view texto, std::string_view fim)
 // two "Desarma" fields.
 bool usaSetas(int modelo, std::string_view versao)
 {
-    return modelo == MODELO_PAXEL || (modelo == MODELO_TIRSO && terminaCom(versao, "-C2")) ||
-           (modelo == MODELO_HELION && terminaCom(versao, "-C3"));
+    return modelo == MODELO_PAXEL || (modelo == MODELO_TIRSO && terminaComSemCaixa(versao, "-C2")) ||
+           (modelo == MODELO_HELION && terminaComSemCaixa(versao, "-C3"));
 }
 
 TVetorDinParametroMascara catracaBase()

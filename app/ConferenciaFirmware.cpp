@@ -17,11 +17,6 @@ bool contem(std::string_view texto, std::string_view parte)
     return texto.find(parte) != std::string_view::npos;
 }
 
-bool terminaCom(std::string_view texto, std::string_view fim)
-{
-    return texto.size() >= fim.size() && texto.substr(texto.size() - fim.size()) == fim;
-}
-
 std::string recusa(const std::string& serie, std::string_view modelo, std::string_view arquivo, std::string_view alvo)
 {
     return Format("O equipamento %s é um %s,\r\nmas o arquivo de firmware\r\n  %s\r\né para %s - não vai funcionar.",
@@ -41,7 +36,7 @@ std::optional<std::string> ConferirModeloFirmware(std::span<const EquipamentoFir
             return recusa(e.NumSerie, m, arquivo, "TIRSO");
         // The newer PAXEL boards report "<2>" at the end of their version and
         // take only the files built for them.
-        if (m == "PAXEL" && terminaCom(e.Versao, "<2>") && !contem(arquivo, "PAXEL40"))
+        if (m == "PAXEL" && std::string_view(e.Versao).ends_with("<2>") && !contem(arquivo, "PAXEL40"))
             return recusa(e.NumSerie, "PAXEL40", arquivo, "PAXEL novo(v.3)");
     }
     return std::nullopt;

@@ -3,6 +3,7 @@
 
 #include "protocol/TComunicadorVTR1.h"
 #include "protocol/TConectorVTR1.h"
+#include "protocol/TReceptorVXS.h"
 #include "support/Format.h"
 
 namespace zeda {
@@ -11,8 +12,6 @@ namespace {
 
 constexpr int FORMATO_SINCRONIZACAO = 3;
 constexpr int CODIGO_SINCRONIZACAO = 1;
-// File-transfer commands are confirmed by notifications, not answers.
-constexpr int CODIGO_TRANSFERENCIA = 25;
 // Entering the boot loader restarts the device: no re-synchronisation.
 constexpr int CODIGO_BOOT_LOADER = 17;
 

@@ -20,8 +20,6 @@ namespace zeda {
 
 namespace {
 
-constexpr int CODIGO_TRANSFERENCIA = 25;
-
 // Sub-operations (the first u16 of the command).
 constexpr std::uint16_t SUB_INICIO_UPLOAD = 1;
 constexpr std::uint16_t SUB_PEDACO = 2;

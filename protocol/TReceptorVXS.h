@@ -24,6 +24,10 @@
 
 namespace zeda {
 
+// The file-transfer command (format 5): its steps are confirmed by
+// notifications, not answers.
+inline constexpr int CODIGO_TRANSFERENCIA = 25;
+
 // Sets of kinds waited for (bit n = kind n).
 inline constexpr std::uint16_t VXS_ESPERA_SESSAO = 0x0002;      // opening a session
 inline constexpr std::uint16_t VXS_ESPERA_UPLOAD = 0x002C;      // next request, end of file or error

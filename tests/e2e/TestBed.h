@@ -36,6 +36,9 @@ std::vector<std::string> AddressRange(const std::string& first, int count);
 // A new empty file in /tmp with a name no other test uses.
 std::string UniqueTempFile(const std::string& prefix);
 
+// The one device most tests use.
+inline constexpr const char* kDevice = "10.250.1.1";
+
 // Path of the built programs.
 std::string CliPath();
 std::string DevsimPath();

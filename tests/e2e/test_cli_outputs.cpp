@@ -14,8 +14,6 @@
 namespace zeda::e2e {
 namespace {
 
-const char* const kDevice = "10.250.1.1";
-
 class CliOutputsTest : public ::testing::Test {
 protected:
     DeviceNamespace m_ns{"10.250.0.1/16", {"10.250.1.1/16"}};

@@ -15,7 +15,6 @@
 
 namespace zeda::e2e {
 
-const char* const kDevice = "10.250.1.1";
 const char* const kServer = "server=10.250.0.99 servermac=00:11:22:33:44:55";
 const char* const kServerShown = "server0=10.250.0.99/00:11:22:33:44:55";
 

@@ -17,8 +17,7 @@
 
 namespace zeda::e2e {
 
-// The one device most tests use, and the server entry it starts with.
-extern const char* const kDevice;
+// The server entry the device most tests use (kDevice) starts with.
 extern const char* const kServer;       // fleet-file fields
 extern const char* const kServerShown;  // as "show DEV net" writes it
 

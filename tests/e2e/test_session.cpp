@@ -16,8 +16,6 @@
 namespace zeda::e2e {
 namespace {
 
-const char* const kDevice = "10.250.1.1";
-
 class SessionTest : public ::testing::Test {
 protected:
     ~SessionTest() override

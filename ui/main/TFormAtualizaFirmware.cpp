@@ -106,9 +106,6 @@ const DefinicaoEtapa kEtapas[NUMERO_ETAPAS] = {
      QT_TRANSLATE_NOOP("zeda::TFormAtualizaFirmware", "Restaurando configurações...")},
 };
 
-const QColor kVerde(0, 128, 0);
-const QColor kVermelho(200, 0, 0);
-const QColor kAmbar(170, 105, 0);
 constexpr int kLadoIcone = 16;
 
 // The state icons, drawn so they stay sharp: a blue disc with an arrow

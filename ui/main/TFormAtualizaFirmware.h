@@ -15,6 +15,7 @@
 #include "app/CodigosAtualizacao.h"
 #include "app/TThreadAtualizacao.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QString>
 
@@ -29,6 +30,11 @@ class QPushButton;
 class QTimer;
 
 namespace zeda {
+
+// The colours of a run's outcome, in this window and in a batch's summary.
+inline const QColor kVerde(0, 128, 0);
+inline const QColor kVermelho(200, 0, 0);
+inline const QColor kAmbar(170, 105, 0);
 
 class TNotificacao;
 class TNotificador;

@@ -14,9 +14,6 @@
 namespace zeda {
 namespace {
 
-const QColor kVerde(0, 128, 0);
-const QColor kVermelho(200, 0, 0);
-const QColor kAmbar(170, 105, 0);
 
 enum Coluna { COL_SERIE, COL_ENDERECO, COL_ANTES, COL_DEPOIS, COL_RESULTADO, NUM_COLUNAS };
 

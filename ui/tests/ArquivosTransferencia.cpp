@@ -41,15 +41,6 @@ private:
     F m_f;
 };
 
-// Busy cursor for the length of a scope.
-class CursorOcupado {
-public:
-    CursorOcupado() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorOcupado() { QApplication::restoreOverrideCursor(); }
-    CursorOcupado(const CursorOcupado&) = delete;
-    CursorOcupado& operator=(const CursorOcupado&) = delete;
-};
-
 std::string nomeNoEquipamento(const QString& nome)
 {
     return nome.toStdString();

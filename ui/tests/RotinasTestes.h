@@ -8,6 +8,7 @@
 
 #include "protocol/wire/Codec.h"
 
+#include <QApplication>
 #include <QString>
 
 #include <cstdint>
@@ -24,6 +25,15 @@ namespace zeda {
 std::optional<Ipv4> LerIPv4(const QString& texto, QWidget* parent);
 std::optional<Ipv4> LerIPv4(QLineEdit* campo);
 std::optional<Ipv4> LerIPv4(QComboBox* campo);
+
+// The wait cursor for the length of an action, however it ends.
+class CursorOcupado {
+public:
+    CursorOcupado() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorOcupado() { QApplication::restoreOverrideCursor(); }
+    CursorOcupado(const CursorOcupado&) = delete;
+    CursorOcupado& operator=(const CursorOcupado&) = delete;
+};
 
 // The devices count output times in hundredths of a second.
 inline constexpr int MS_POR_CENTESIMO = 10;

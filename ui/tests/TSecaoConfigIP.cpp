@@ -52,15 +52,6 @@ bool ipDe(const QString& texto, Ipv4& ip)
     return TextoParaIP(texto.trimmed().toStdString(), ip);
 }
 
-// Busy cursor while a lookup blocks the window.
-class CursorOcupado {
-public:
-    CursorOcupado() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorOcupado() { QApplication::restoreOverrideCursor(); }
-    CursorOcupado(const CursorOcupado&) = delete;
-    CursorOcupado& operator=(const CursorOcupado&) = delete;
-};
-
 }  // namespace
 
 TSecaoConfigIP::TSecaoConfigIP(TContextoTestes& contexto, QWidget* parent) : TSecaoTestes(contexto, parent)

@@ -33,15 +33,6 @@ namespace {
 
 constexpr int LARGURA_COLUNA_GRADE = 210;
 
-// Busy cursor for the length of a scope.
-class CursorOcupado {
-public:
-    CursorOcupado() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorOcupado() { QApplication::restoreOverrideCursor(); }
-    CursorOcupado(const CursorOcupado&) = delete;
-    CursorOcupado& operator=(const CursorOcupado&) = delete;
-};
-
 // A button's caption for the length of an action, restored however it ends.
 class LegendaDurante {
 public:

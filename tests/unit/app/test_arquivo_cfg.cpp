@@ -1,6 +1,7 @@
 #include "app/ArquivoConfigEquipamento.h"
 
 #include "support/Caminhos.h"
+#include "tests/unit/protocol/Ambiente.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 
 namespace zeda {
 namespace {
+
+using teste::IP;
 
 namespace fs = std::filesystem;
 
@@ -28,20 +31,13 @@ const std::string kExample = "[IPData]\r\n"
                              "Value2=300\r\n"
                              "Default2=100\r\n";
 
-Ipv4 ip(const char* texto)
-{
-    Ipv4 v = 0;
-    EXPECT_TRUE(TextoParaIP(texto, v)) << texto;
-    return v;
-}
-
 DadosIP exampleData()
 {
     DadosIP d;
-    d.IP = ip("192.168.0.50");
+    d.IP = IP("192.168.0.50");
     d.MAC = {0x00, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E};
-    d.Mascara = ip("255.255.255.0");
-    d.IPServidor = ip("192.168.0.10");
+    d.Mascara = IP("255.255.255.0");
+    d.IPServidor = IP("192.168.0.10");
     d.MACServidor = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
     return d;
 }

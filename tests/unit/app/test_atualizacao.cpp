@@ -1,7 +1,7 @@
 #include "app/TThreadAtualizacao.h"
 
 #include "BancadaDriver.h"
-#include "EquipamentoFirmware.h"
+#include "EquipamentoFirmwareFalso.h"
 #include "ServidorTftpTeste.h"
 #include "app/CodigosAtualizacao.h"
 #include "app/RegistroDriver.h"
@@ -26,9 +26,9 @@ namespace zeda {
 namespace {
 
 namespace fs = std::filesystem;
-using teste::EquipamentoFirmware;
+using teste::EquipamentoFirmwareFalso;
+using teste::SERIE_TEXTO;
 
-const std::string kSerie = "1:2345:6789:7";
 const std::string kPerguntaArquivoAntigo = "Deseja restaurar as configurações de um arquivo antigo?";
 const std::string kFalhaLeitores =
     "Os leitores de impressão digital podem não estar funcionando. Favor resetar a placa.";
@@ -187,7 +187,7 @@ protected:
     ParametrosAtualizacao parametros(const char* ip, std::size_t tamanho = 1000)
     {
         ParametrosAtualizacao p;
-        p.NumSerie = kSerie;
+        p.NumSerie = SERIE_TEXTO;
         p.IP = ip;
         p.ArquivoFirmware = gravarFirmware(tamanho);
         return p;
@@ -200,7 +200,7 @@ const std::vector<std::string> kTodasConcluidas(NUMERO_ETAPAS, "concluída");
 
 TEST_F(AtualizacaoTest, AVtR1InItsApplicationGoesThroughEveryStepByBlocks)
 {
-    EquipamentoFirmware equipamento(amb.rede, "10.1.0.20");
+    EquipamentoFirmwareFalso equipamento(amb.rede, "10.1.0.20");
     equipamento.DefinirConfiguracao(1, 12, 12);
     equipamento.DefinirConfiguracao(2, 300, 100);
     ObservadorTeste observador;
@@ -227,7 +227,7 @@ TEST_F(AtualizacaoTest, AVtR1InItsApplicationGoesThroughEveryStepByBlocks)
     for (std::size_t k = 0; k < blocos.size(); ++k)
         EXPECT_EQ(blocos[k], bloco(k)) << k;
 
-    const ConteudoConfigEquipamento salvo = LerArquivoConfigEquipamento(CaminhoArquivoConfigEquipamento(kSerie));
+    const ConteudoConfigEquipamento salvo = LerArquivoConfigEquipamento(CaminhoArquivoConfigEquipamento(SERIE_TEXTO));
     EXPECT_EQ(salvo.Configuracoes, (std::vector<ConfiguracaoSalva>{{12, 12}, {300, 100}}));
     EXPECT_EQ(salvo.Dados.IPServidor, teste::IP("10.1.0.1"));
     const std::vector<std::string> escritas = teste::Escritas(equipamento);
@@ -242,7 +242,7 @@ TEST_F(AtualizacaoTest, AVtR1InItsApplicationGoesThroughEveryStepByBlocks)
 
 TEST_F(AtualizacaoTest, AReaderLostAfterTheUpdateIsRetriedThriceThenFailsTheRun)
 {
-    EquipamentoFirmware equipamento(amb.rede, "10.1.0.20");
+    EquipamentoFirmwareFalso equipamento(amb.rede, "10.1.0.20");
     equipamento.Status4Depois = 0x2004;
     ObservadorTeste observador;
     TThreadAtualizacao trabalhador(parametros("10.1.0.20"), observador);
@@ -260,7 +260,7 @@ TEST_F(AtualizacaoTest, AReaderLostAfterTheUpdateIsRetriedThriceThenFailsTheRun)
 
 TEST_F(AtualizacaoTest, AnAbortDuringTheBlocksBringsTheDeviceBackWithItsServerAndConfigurations)
 {
-    EquipamentoFirmware equipamento(amb.rede, "10.1.0.20");
+    EquipamentoFirmwareFalso equipamento(amb.rede, "10.1.0.20");
     equipamento.DefinirConfiguracao(1, 12, 12);
     ObservadorTeste observador;
     TThreadAtualizacao trabalhador(parametros("10.1.0.20"), observador);
@@ -295,7 +295,7 @@ TEST_F(AtualizacaoTest, AnAbortDuringTheBlocksBringsTheDeviceBackWithItsServerAn
 
 TEST_F(AtualizacaoTest, ADeviceThatStaysInItsBootLoaderAfterAnAbortGetsTheRecoveryCommands)
 {
-    EquipamentoFirmware equipamento(amb.rede, "10.1.0.20");
+    EquipamentoFirmwareFalso equipamento(amb.rede, "10.1.0.20");
     equipamento.IgnorarEncerrar = true;
     ObservadorTeste observador;
     TThreadAtualizacao trabalhador(parametros("10.1.0.20"), observador);
@@ -315,17 +315,17 @@ TEST_F(AtualizacaoTest, ADeviceThatStaysInItsBootLoaderAfterAnAbortGetsTheRecove
               std::string::npos)
         << r.Mensagem;
     // The file the restore command needs holds the server of before.
-    EXPECT_EQ(LerArquivoConfigEquipamento(CaminhoArquivoConfigEquipamento(kSerie)).Dados.IPServidor,
+    EXPECT_EQ(LerArquivoConfigEquipamento(CaminhoArquivoConfigEquipamento(SERIE_TEXTO)).Dados.IPServidor,
               teste::IP("10.1.0.1"));
 }
 
 TEST_F(AtualizacaoTest, ADeviceFoundInItsBootLoaderIsRestoredFromAnOldFileOnlyWhenTheUserSaysSo)
 {
-    std::ofstream(CaminhoArquivoConfigEquipamento(kSerie), std::ios::binary)
+    std::ofstream(CaminhoArquivoConfigEquipamento(SERIE_TEXTO), std::ios::binary)
         << "[IPData]\r\nServerIP=10.1.0.9\r\nServerMAC=00:aa:bb:cc:dd:ee\r\n[Devices]\r\nValue1=5\r\nDefault1=4\r\n";
     for (const bool sim : {true, false}) {
         SCOPED_TRACE(sim);
-        EquipamentoFirmware equipamento(amb.rede, sim ? "10.1.0.20" : "10.1.0.21");
+        EquipamentoFirmwareFalso equipamento(amb.rede, sim ? "10.1.0.20" : "10.1.0.21");
         equipamento.DefinirBootLoader(true);
         ObservadorTeste observador;
         observador.Resposta = sim;
@@ -360,7 +360,7 @@ TEST_F(AtualizacaoTest, ADeviceFoundInItsBootLoaderIsRestoredFromAnOldFileOnlyWh
 
 TEST_F(AtualizacaoTest, AnAbortReleasesAPendingQuestionAndEndsTheRunUnreported)
 {
-    EquipamentoFirmware equipamento(amb.rede, "10.1.0.20");
+    EquipamentoFirmwareFalso equipamento(amb.rede, "10.1.0.20");
     equipamento.DefinirBootLoader(true);
     ObservadorTeste observador;
     observador.Resposta.reset();
@@ -417,7 +417,7 @@ TEST_F(AtualizacaoTest, AnOrim40GetsItsFirmwareAsTheFileNAAndOnlyItsNetworkDataS
     EXPECT_FALSE(transferencia.SessaoAberta);
     EXPECT_EQ(bancada.Contar(5, 17), 0u);  // no boot loader for this family
 
-    std::ifstream arquivo(CaminhoArquivoConfigEquipamento(kSerie), std::ios::binary);
+    std::ifstream arquivo(CaminhoArquivoConfigEquipamento(SERIE_TEXTO), std::ios::binary);
     const std::string texto((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
     EXPECT_NE(texto.find("[IPData]"), std::string::npos);
     EXPECT_EQ(texto.find("[Devices]"), std::string::npos);
@@ -426,7 +426,7 @@ TEST_F(AtualizacaoTest, AnOrim40GetsItsFirmwareAsTheFileNAAndOnlyItsNetworkDataS
 
 TEST_F(AtualizacaoTest, ADeviceThatComesBackWithItsOldVersionEndsAsUnchanged)
 {
-    EquipamentoFirmware equipamento(amb.rede, "10.1.0.20");
+    EquipamentoFirmwareFalso equipamento(amb.rede, "10.1.0.20");
     equipamento.VersaoNova = equipamento.Versao;  // the image was data to it
     ObservadorTeste observador;
     TThreadAtualizacao trabalhador(parametros("10.1.0.20"), observador);
@@ -445,7 +445,7 @@ TEST_F(AtualizacaoTest, ADeviceThatComesBackWithItsOldVersionEndsAsUnchanged)
 
 TEST_F(AtualizacaoTest, ARefusedImageBringsTheDeviceBackAndRestoresItBeforeTheRunFails)
 {
-    EquipamentoFirmware equipamento(amb.rede, "10.1.0.20");
+    EquipamentoFirmwareFalso equipamento(amb.rede, "10.1.0.20");
     equipamento.DefinirConfiguracao(1, 12, 12);
     equipamento.RecusarBlocos = true;
     ObservadorTeste observador;
@@ -481,7 +481,7 @@ TEST_F(AtualizacaoTest, AFileThatCannotGoIsRefusedBeforeTheDeviceIsAskedAnything
         {"tooLongForTheBlockNumbers", 0xFFFFu * 128 + 128, false, "Arquivo de firmware grande demais"},
         {"tooLongForTftp", 0xFFFFu * 512, true, "Arquivo de firmware grande demais"},
     };
-    EquipamentoFirmware equipamento(amb.rede, "10.1.0.20");
+    EquipamentoFirmwareFalso equipamento(amb.rede, "10.1.0.20");
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         ParametrosAtualizacao p = parametros("10.1.0.20", c.tamanho == SIZE_MAX ? 10 : c.tamanho);
@@ -508,15 +508,15 @@ TEST_F(AtualizacaoTest, AServerBlankedByAnEarlierRunIsNotSavedOverTheGoodOneInTh
     DadosIP antigo;
     antigo.IPServidor = teste::IP("10.1.0.9");
     antigo.MACServidor = {0x00, 0xaa, 0xbb, 0xcc, 0xdd, 0xee};
-    GravarArquivoConfigEquipamento(CaminhoArquivoConfigEquipamento(kSerie), antigo, {});
-    EquipamentoFirmware equipamento(amb.rede, "10.1.0.20");
+    GravarArquivoConfigEquipamento(CaminhoArquivoConfigEquipamento(SERIE_TEXTO), antigo, {});
+    EquipamentoFirmwareFalso equipamento(amb.rede, "10.1.0.20");
     equipamento.DefinirServidor(Bytes{0, 0, 0, 0}, Mac{});
     ObservadorTeste observador;
     TThreadAtualizacao trabalhador(parametros("10.1.0.20"), observador);
 
     const ResultadoAtualizacao r = trabalhador.Executar();
     EXPECT_EQ(r.Desfecho, DesfechoAtualizacao::Atualizado);
-    const ConteudoConfigEquipamento salvo = LerArquivoConfigEquipamento(CaminhoArquivoConfigEquipamento(kSerie));
+    const ConteudoConfigEquipamento salvo = LerArquivoConfigEquipamento(CaminhoArquivoConfigEquipamento(SERIE_TEXTO));
     EXPECT_EQ(salvo.Dados.IPServidor, teste::IP("10.1.0.9"));
     EXPECT_EQ(salvo.Dados.MACServidor, antigo.MACServidor);
     EXPECT_EQ(teste::Escritas(equipamento).back(), "servidor 10.1.0.9 #0");
@@ -529,7 +529,7 @@ class AtualizacaoTftpTest : public AtualizacaoTest {
 protected:
     // A VT-R3 on the in-memory network at 127.0.0.1, whose boot loader's
     // TFTP server listens on loopback.
-    ResultadoAtualizacao atualizar(teste::ServidorTftpTeste& tftp, EquipamentoFirmware& equipamento,
+    ResultadoAtualizacao atualizar(teste::ServidorTftpTeste& tftp, EquipamentoFirmwareFalso& equipamento,
                                    ObservadorTeste& observador)
     {
         DefinirPortaTFTP(tftp.Porta());
@@ -544,7 +544,7 @@ protected:
 TEST_F(AtualizacaoTftpTest, TheServerBlankedForTheUpdateIsPutBackAtTheRestoreStep)
 {
     teste::ServidorTftpTeste tftp;
-    EquipamentoFirmware equipamento(amb.rede, "127.0.0.1", 3);
+    EquipamentoFirmwareFalso equipamento(amb.rede, "127.0.0.1", 3);
     ObservadorTeste observador;
 
     const ResultadoAtualizacao r = atualizar(tftp, equipamento, observador);
@@ -563,13 +563,13 @@ TEST_F(AtualizacaoTftpTest, TheServerBlankedForTheUpdateIsPutBackAtTheRestoreSte
     EXPECT_EQ(teste::Escritas(equipamento),
               (std::vector<std::string>{"servidor 0.0.0.0 #0", "servidor 0.0.0.0 #0", "servidor 10.1.0.1 #0"}));
     EXPECT_EQ(equipamento.Servidores().back().MAC, (Mac{0x00, 0x11, 0x22, 0x33, 0x44, 0x55}));
-    EXPECT_FALSE(fs::exists(CaminhoArquivoConfigEquipamento(kSerie)));
+    EXPECT_FALSE(fs::exists(CaminhoArquivoConfigEquipamento(SERIE_TEXTO)));
 }
 
 TEST_F(AtualizacaoTftpTest, AServerThatCannotBePutBackFailsTheRestoreStepAndTheRun)
 {
     teste::ServidorTftpTeste tftp;
-    EquipamentoFirmware equipamento(amb.rede, "127.0.0.1", 3);
+    EquipamentoFirmwareFalso equipamento(amb.rede, "127.0.0.1", 3);
     equipamento.Ignorar = [](const teste::ComandoRecebido& c) {
         return c.Formato == 4 && c.Codigo == 2 && c.Parametros.size() >= 12 && c.Parametros[8] != 0;
     };
@@ -581,7 +581,7 @@ TEST_F(AtualizacaoTftpTest, AServerThatCannotBePutBackFailsTheRestoreStepAndTheR
                           "zeda-cli restore 127.0.0.1");
     EXPECT_EQ(r.Etapa, ETAPA_RESTAURAR_CONFIGURACOES);
     // The restore command finds the server read at the start in the file.
-    EXPECT_EQ(LerArquivoConfigEquipamento(CaminhoArquivoConfigEquipamento(kSerie)).Dados.IPServidor,
+    EXPECT_EQ(LerArquivoConfigEquipamento(CaminhoArquivoConfigEquipamento(SERIE_TEXTO)).Dados.IPServidor,
               teste::IP("10.1.0.1"));
     EXPECT_EQ(observador.Finais()[ETAPA_RESTAURAR_CONFIGURACOES], "falhou: Timeout (cmd 4, 2)");
     EXPECT_TRUE(Registrou("== RestaurarServidor: ERRO Timeout (cmd 4, 2)"));
@@ -590,7 +590,7 @@ TEST_F(AtualizacaoTftpTest, AServerThatCannotBePutBackFailsTheRestoreStepAndTheR
 TEST_F(AtualizacaoTftpTest, ABootLoaderThatRejectsTheFileGetsTheDeviceBackWithItsServer)
 {
     teste::ServidorTftpTeste tftp("Arquivo corrompido");
-    EquipamentoFirmware equipamento(amb.rede, "127.0.0.1", 3);
+    EquipamentoFirmwareFalso equipamento(amb.rede, "127.0.0.1", 3);
     ObservadorTeste observador;
 
     const ResultadoAtualizacao r = atualizar(tftp, equipamento, observador);

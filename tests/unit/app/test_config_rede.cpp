@@ -1,6 +1,7 @@
 #include "app/ConfigRede.h"
 
 #include "app/ArquivoIni.h"
+#include "tests/unit/protocol/Ambiente.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,7 @@
 namespace zeda {
 namespace {
 
-Ipv4 ip(const char* texto)
-{
-    Ipv4 v = 0;
-    EXPECT_TRUE(TextoParaIP(texto, v)) << texto;
-    return v;
-}
+using teste::IP;
 
 TEST(MontarDestinoIP, MaskAndGatewayOnlyWhereTheModelTakesThem)
 {
@@ -81,7 +77,7 @@ TEST(ConflitoIP, NamesTheHolderByTheFirstRuleThatApplies)
     };
     for (const Caso& c : casos) {
         const FontesConflito fontes{[&](Ipv4) { return c.mac; }, [&](Ipv4) { return std::string(c.nome); }};
-        const auto msg = ConflitoIP(ip(c.ip), conhecidos, "02:5a:7f:", fontes);
+        const auto msg = ConflitoIP(IP(c.ip), conhecidos, "02:5a:7f:", fontes);
         if (!c.quem) {
             EXPECT_FALSE(msg) << c.ip;
             continue;
@@ -94,13 +90,13 @@ TEST(ConflitoIP, NamesTheHolderByTheFirstRuleThatApplies)
 
 TEST(EscolherEnderecoLocal, FirstAddressOnTheDevicesNetwork)
 {
-    const std::vector<Ipv4> locais = {ip("127.0.0.1"), ip("192.168.1.10"), ip("10.250.0.1"), ip("10.250.9.9")};
-    EXPECT_EQ(EscolherEnderecoLocal(locais, ip("10.250.1.7"), ip("255.255.0.0")), 2u);
-    EXPECT_EQ(EscolherEnderecoLocal(locais, ip("10.250.9.7"), ip("255.255.255.0")), 3u);
-    EXPECT_EQ(EscolherEnderecoLocal(locais, ip("172.16.0.1"), ip("255.255.0.0")), 0u);
+    const std::vector<Ipv4> locais = {IP("127.0.0.1"), IP("192.168.1.10"), IP("10.250.0.1"), IP("10.250.9.9")};
+    EXPECT_EQ(EscolherEnderecoLocal(locais, IP("10.250.1.7"), IP("255.255.0.0")), 2u);
+    EXPECT_EQ(EscolherEnderecoLocal(locais, IP("10.250.9.7"), IP("255.255.255.0")), 3u);
+    EXPECT_EQ(EscolherEnderecoLocal(locais, IP("172.16.0.1"), IP("255.255.0.0")), 0u);
     // A zero mask matches the first address.
-    EXPECT_EQ(EscolherEnderecoLocal(locais, ip("172.16.0.1"), 0), 0u);
-    EXPECT_EQ(EscolherEnderecoLocal({}, ip("172.16.0.1"), 0), 0u);
+    EXPECT_EQ(EscolherEnderecoLocal(locais, IP("172.16.0.1"), 0), 0u);
+    EXPECT_EQ(EscolherEnderecoLocal({}, IP("172.16.0.1"), 0), 0u);
 }
 
 TEST(PrefixoMacFabricante, SettingOrDefault)

@@ -1,7 +1,7 @@
 #include "app/DriverEquipamento.h"
 
 #include "BancadaDriver.h"
-#include "EquipamentoFirmware.h"
+#include "EquipamentoFirmwareFalso.h"
 #include "app/RegistroDriver.h"
 #include "support/Caminhos.h"
 #include "support/Format.h"
@@ -18,9 +18,9 @@
 namespace zeda {
 namespace {
 
-using teste::EquipamentoFirmware;
+using teste::EquipamentoFirmwareFalso;
+using teste::SERIE_TEXTO;
 
-const std::string kSerie = "1:2345:6789:7";
 const char* const kIP = "10.1.0.20";
 
 const std::string kArquivo = "[IPData]\r\n"
@@ -50,7 +50,7 @@ class DriverTest : public teste::BancadaDriver {
 protected:
     std::string gravarArquivo(const std::string& conteudo)
     {
-        const std::string caminho = CaminhoArquivoConfigEquipamento(kSerie);
+        const std::string caminho = CaminhoArquivoConfigEquipamento(SERIE_TEXTO);
         std::ofstream(caminho, std::ios::binary) << conteudo;
         return caminho;
     }
@@ -62,7 +62,7 @@ protected:
     // The server and configuration writes the device received, in order.
     std::vector<std::string> escritas() { return teste::Escritas(equipamento); }
 
-    EquipamentoFirmware equipamento{amb.rede, kIP};
+    EquipamentoFirmwareFalso equipamento{amb.rede, kIP};
 };
 
 TEST_F(DriverTest, LerArquivoIniBlanksTheServerThenWritesDefaultAndValueUpToTheFirstGap)
@@ -71,7 +71,7 @@ TEST_F(DriverTest, LerArquivoIniBlanksTheServerThenWritesDefaultAndValueUpToTheF
     PrepararConectorDriver(kIP, PORTA_COMANDOS);
     IniciarConectorDriver();
 
-    const DadosIP dados = LerArquivoIni(caminho, kSerie, false);
+    const DadosIP dados = LerArquivoIni(caminho, SERIE_TEXTO, false);
     EXPECT_EQ(escritas(), (std::vector<std::string>{"servidor 0.0.0.0 #0", "config 1 = 10 permanente", "config 1 = 12",
                                                     "config 2 = 100 permanente", "config 2 = 300"}));
     EXPECT_EQ(dados.IPServidor, teste::IP("10.1.0.9"));
@@ -79,7 +79,7 @@ TEST_F(DriverTest, LerArquivoIniBlanksTheServerThenWritesDefaultAndValueUpToTheF
     EXPECT_EQ(dados.IP, teste::IP("10.1.0.20"));
 
     // IP only: the server is blanked and nothing else is written.
-    LerArquivoIni(caminho, kSerie, true);
+    LerArquivoIni(caminho, SERIE_TEXTO, true);
     EXPECT_EQ(escritas().size(), 6u);
     EXPECT_EQ(escritas().back(), "servidor 0.0.0.0 #0");
 }
@@ -94,7 +94,7 @@ TEST_F(DriverTest, RestaurarConfiguracoesPutsTheServerBackEvenWhenAWriteFails)
         return std::nullopt;
     };
 
-    EXPECT_TRUE(RestaurarConfiguracoes(3, kIP, PORTA_COMANDOS, false, kSerie));
+    EXPECT_TRUE(RestaurarConfiguracoes(3, kIP, PORTA_COMANDOS, false, SERIE_TEXTO));
     EXPECT_EQ(escritas(),
               (std::vector<std::string>{"servidor 0.0.0.0 #0", "config 1 = 10 permanente", "config 1 = 12",
                                         "config 2 = 100 permanente",  // refused
@@ -114,7 +114,7 @@ TEST_F(DriverTest, RestaurarConfiguracoesGivesUpAfterItsAttemptsWithTheServerBac
         if (c.Formato == 5 && c.Codigo == 11) return 3;
         return std::nullopt;
     };
-    EXPECT_FALSE(RestaurarConfiguracoes(2, kIP, PORTA_COMANDOS, false, kSerie));
+    EXPECT_FALSE(RestaurarConfiguracoes(2, kIP, PORTA_COMANDOS, false, SERIE_TEXTO));
     const std::vector<std::string> e = escritas();
     EXPECT_EQ(std::count(e.begin(), e.end(), "servidor 10.1.0.9 #0"), 2);
     EXPECT_EQ(e.back(), "servidor 10.1.0.9 #0");
@@ -124,7 +124,7 @@ TEST_F(DriverTest, RestaurarConfiguracoesGivesUpAfterItsAttemptsWithTheServerBac
 
 TEST_F(DriverTest, RestaurarConfiguracoesWithoutTheDeviceFileFailsWithoutTouchingTheDevice)
 {
-    EXPECT_FALSE(RestaurarConfiguracoes(3, kIP, PORTA_COMANDOS, false, kSerie));
+    EXPECT_FALSE(RestaurarConfiguracoes(3, kIP, PORTA_COMANDOS, false, SERIE_TEXTO));
     EXPECT_TRUE(escritas().empty());
     EXPECT_FALSE(registrou("== RestaurarConfiguracoes: OK"));
 }
@@ -173,7 +173,7 @@ TEST_F(DriverTest, AlterarIpServidorTriesTenTimesThenRaisesTheLastError)
 {
     equipamento.Ignorar = [](const teste::ComandoRecebido& c) { return c.Formato == 4 && c.Codigo == 2; };
     umaTransmissaoPorComando();
-    EXPECT_EQ(teste::mensagemDe([] { AlterarIpServidor(kSerie, kIP, PORTA_COMANDOS, nullptr, false); }),
+    EXPECT_EQ(teste::mensagemDe([] { AlterarIpServidor(SERIE_TEXTO, kIP, PORTA_COMANDOS, nullptr, false); }),
               "Timeout (cmd 4, 2)");
     EXPECT_EQ(equipamento.Dispositivo().Recebidos(4, 2).size(), 10u);
     for (int restantes = 9; restantes >= 1; --restantes)
@@ -183,7 +183,7 @@ TEST_F(DriverTest, AlterarIpServidorTriesTenTimesThenRaisesTheLastError)
 
     // A worker that must stop ends the attempts early, quietly.
     const TrabalhadorTeste trabalhador([this] { return equipamento.Dispositivo().Recebidos(4, 2).size() >= 13; });
-    EXPECT_EQ(teste::mensagemDe([&] { AlterarIpServidor(kSerie, kIP, PORTA_COMANDOS, &trabalhador, false); }),
+    EXPECT_EQ(teste::mensagemDe([&] { AlterarIpServidor(SERIE_TEXTO, kIP, PORTA_COMANDOS, &trabalhador, false); }),
               "(sem erro)");
     EXPECT_EQ(equipamento.Dispositivo().Recebidos(4, 2).size(), 13u);
 }
@@ -193,14 +193,14 @@ TEST_F(DriverTest, AProtectedDeviceAnswersUnderThePasswordKeyWhichStaysForThatDe
     DefinirSenhaEquipamento("segredo");
     equipamento.Dispositivo().DefinirChave(DerivarChaveSenha("segredo"));
 
-    AlterarIpServidor(kSerie, kIP, PORTA_COMANDOS, nullptr, false);
+    AlterarIpServidor(SERIE_TEXTO, kIP, PORTA_COMANDOS, nullptr, false);
     EXPECT_TRUE(registrou("-- AlterarIpServidor: ERRO - mais 9 tentativas"));
     EXPECT_TRUE(registrou("-- AlterarIpServidor: OK"));
     EXPECT_FALSE(registrou("-- AlterarIpServidor: ERRO - mais 8 tentativas"));
 
     // Started again, the connector speaks under the password's key at once.
     IniciarConectorDriver();
-    EXPECT_EQ(teste::mensagemDe([] { ConectorDriver().AlterarConfiguracaoServidor(kSerie, TInfoIP{}, 0); }),
+    EXPECT_EQ(teste::mensagemDe([] { ConectorDriver().AlterarConfiguracaoServidor(SERIE_TEXTO, TInfoIP{}, 0); }),
               "(sem erro)");
     FinalizarConectorDriver();
 
@@ -208,7 +208,7 @@ TEST_F(DriverTest, AProtectedDeviceAnswersUnderThePasswordKeyWhichStaysForThatDe
     PrepararConectorDriver("10.1.0.21", PORTA_COMANDOS);
     PrepararConectorDriver(kIP, PORTA_COMANDOS);
     IniciarConectorDriver();
-    EXPECT_EQ(teste::mensagemDe([] { ConectorDriver().AlterarConfiguracaoServidor(kSerie, TInfoIP{}, 0); }),
+    EXPECT_EQ(teste::mensagemDe([] { ConectorDriver().AlterarConfiguracaoServidor(SERIE_TEXTO, TInfoIP{}, 0); }),
               "Timeout (cmd 4, 2)");
 }
 

@@ -2,6 +2,7 @@
 
 #include "protocol/wire/Codec.h"
 #include "protocol/wire/EComunicadorVTR1.h"
+#include "tests/unit/protocol/Ambiente.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,7 @@
 namespace zeda {
 namespace {
 
-Ipv4 ip(const char* texto)
-{
-    Ipv4 v = 0;
-    EXPECT_TRUE(TextoParaIP(texto, v)) << texto;
-    return v;
-}
+using teste::IP;
 
 // Records what the takeover sends, in order, as text; any step can fail.
 class FakeDevice final : public IEquipamentoServidor {
@@ -47,14 +43,14 @@ class TomadaServidorTest : public ::testing::Test {
 protected:
     TomadaServidorTest()
     {
-        device.data.IP = ip("10.0.0.7");
-        device.data.IPServidor = ip("10.0.0.99");
+        device.data.IP = IP("10.0.0.7");
+        device.data.IPServidor = IP("10.0.0.99");
         device.data.MACServidor = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
     }
 
     TTomadaServidor takeover()
     {
-        return TTomadaServidor(device, "1:2:3:4", [] { return std::vector<Ipv4>{ip("127.0.0.1"), ip("10.0.0.1")}; });
+        return TTomadaServidor(device, "1:2:3:4", [] { return std::vector<Ipv4>{IP("127.0.0.1"), IP("10.0.0.1")}; });
     }
 
     FakeDevice device;
@@ -68,7 +64,7 @@ TEST_F(TomadaServidorTest, AnotherServerIsClearedForTheOperationAndGivenBackAfte
     t.Executar([&] { device.calls.push_back("operation"); });
     EXPECT_EQ(device.calls, (std::vector<std::string>{"read", clear, "operation", restore}));
     EXPECT_TRUE(t.ServidorTomado());
-    EXPECT_EQ(t.DadosSalvos().IPServidor, ip("10.0.0.99"));
+    EXPECT_EQ(t.DadosSalvos().IPServidor, IP("10.0.0.99"));
 }
 
 TEST_F(TomadaServidorTest, TheFormerServerIsGivenBackWhenTheOperationFails)
@@ -85,7 +81,7 @@ TEST_F(TomadaServidorTest, TheFormerServerIsGivenBackWhenTheOperationFails)
 
 TEST_F(TomadaServidorTest, ThisWorkstationAsServerIsLeftAlone)
 {
-    device.data.IPServidor = ip("10.0.0.1");
+    device.data.IPServidor = IP("10.0.0.1");
     TTomadaServidor t = takeover();
     t.Executar([&] { device.calls.push_back("operation"); });
     EXPECT_EQ(device.calls, (std::vector<std::string>{"read", "operation"}));

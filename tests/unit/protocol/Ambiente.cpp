@@ -1,5 +1,7 @@
 #include "Ambiente.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <iostream>
 #include <random>
@@ -12,7 +14,7 @@ namespace zeda::teste {
 Ipv4 IP(const char* texto)
 {
     Ipv4 ip = 0;
-    TextoParaIP(texto, ip);
+    EXPECT_TRUE(TextoParaIP(texto, ip)) << texto;
     return ip;
 }
 

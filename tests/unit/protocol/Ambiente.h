@@ -21,6 +21,12 @@
 
 namespace zeda::teste {
 
+// The serial number the fake devices of these tests answer with, as bytes
+// and as the console writes it.
+inline constexpr NumSerie SERIE{0, 1, 0x09, 0x29, 0x1A, 0x85, 0, 7};
+inline constexpr const char* SERIE_TEXTO = "1:2345:6789:7";
+
+// A dotted address of the tests (a typo fails the test).
 Ipv4 IP(const char* texto);
 
 // A log that keeps its lines.

@@ -33,9 +33,6 @@ public:
     Bytes b;
 };
 
-// The serial number the fake devices of these tests answer with, as text.
-inline constexpr const char* SERIE_TEXTO = "1:2345:6789:7";
-
 // The message of the EComunicadorVTR1 that `f` raises, or "(sem erro)".
 std::string mensagemDe(const std::function<void()>& f);
 

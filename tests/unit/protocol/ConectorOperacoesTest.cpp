@@ -11,9 +11,8 @@ namespace {
 using teste::BancadaComandos;
 using teste::Campos;
 using teste::mensagemDe;
+using teste::SERIE;
 using teste::SERIE_TEXTO;
-
-const NumSerie SERIE{0, 1, 0x09, 0x29, 0x1A, 0x85, 0, 7};
 
 struct Caso {
     const char* nome;

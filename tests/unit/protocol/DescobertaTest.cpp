@@ -16,8 +16,7 @@ using teste::CargaIdentificacao;
 using teste::CargaRede;
 using teste::DispositivoFalso;
 using teste::IP;
-
-const std::array<std::uint8_t, 8> SERIE{0, 1, 0x09, 0x29, 0x1A, 0x85, 0, 7};
+using teste::SERIE;
 
 Bytes claro(std::uint16_t codigo, const Bytes& carga)
 {

@@ -10,6 +10,7 @@
 #include "protocol/wire/Cipher.h"
 #include "protocol/wire/TComandoVTR1.h"
 #include "protocol/wire/TRespostaVTR1.h"
+#include "sim/device/Control.h"
 #include "sim/device/SimDevice.h"
 
 namespace zeda::sim::testing {
@@ -20,6 +21,11 @@ inline Ipv4 ip(const char* text)
     TextoParaIP(text, v);
     return v;
 }
+
+// Drops what control commands make a device send.
+struct NullSink : DatagramSink {
+    void send(SimDevice&, Datagram) override {}
+};
 
 // Where the tests' console sits.
 inline const Endpoint kConsole{ip("10.1.0.50"), 5546};

@@ -288,10 +288,6 @@ TEST(SimFirmwareImage, MadeImagesCheckAndRejectBadSpecs)
     }
 }
 
-struct NullSink : DatagramSink {
-    void send(SimDevice&, Datagram) override {}
-};
-
 TEST(SimBootControl, ControlCommandsArmFaultsAndSaveTheLastImage)
 {
     ManualClock clock;

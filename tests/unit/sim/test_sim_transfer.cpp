@@ -389,10 +389,6 @@ TEST_F(SimTransferTest, ModelsWithoutFileChannel)
     }
 }
 
-struct NullSink : DatagramSink {
-    void send(SimDevice&, Datagram) override {}
-};
-
 TEST(SimTransferControl, FilesAndUploadFaultsFromTheControlChannel)
 {
     ManualClock clock;

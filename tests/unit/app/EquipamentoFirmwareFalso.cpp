@@ -1,4 +1,4 @@
-#include "EquipamentoFirmware.h"
+#include "EquipamentoFirmwareFalso.h"
 
 #include "protocol/RegistrosComando.h"
 #include "support/Format.h"
@@ -23,57 +23,57 @@ std::uint16_t u16(const Bytes& b, std::size_t pos)
 
 }  // namespace
 
-EquipamentoFirmware::EquipamentoFirmware(std::shared_ptr<TRedeMemoria> rede, const char* ip, std::uint16_t modelo)
+EquipamentoFirmwareFalso::EquipamentoFirmwareFalso(std::shared_ptr<TRedeMemoria> rede, const char* ip, std::uint16_t modelo)
     : m_modelo(modelo), m_servidorIP(Campos().ip("10.1.0.1").b), m_servidorMAC{0x00, 0x11, 0x22, 0x33, 0x44, 0x55}
 {
     m_dispositivo = std::make_unique<DispositivoFalso>(std::move(rede), ip);
     m_dispositivo->DefinirPolitica([this](const ComandoRecebido& c) { return responder(c); });
 }
 
-void EquipamentoFirmware::DefinirBootLoader(bool emBootLoader)
+void EquipamentoFirmwareFalso::DefinirBootLoader(bool emBootLoader)
 {
     std::lock_guard g(m_lock);
     m_bootLoader = emBootLoader;
 }
 
-bool EquipamentoFirmware::EmBootLoader() const
+bool EquipamentoFirmwareFalso::EmBootLoader() const
 {
     std::lock_guard g(m_lock);
     return m_bootLoader;
 }
 
-void EquipamentoFirmware::DefinirConfiguracao(std::uint16_t numero, std::uint16_t valor, std::uint16_t padrao)
+void EquipamentoFirmwareFalso::DefinirConfiguracao(std::uint16_t numero, std::uint16_t valor, std::uint16_t padrao)
 {
     std::lock_guard g(m_lock);
     m_configuracoes[numero] = {valor, padrao};
 }
 
-void EquipamentoFirmware::DefinirServidor(Bytes ip, Mac mac)
+void EquipamentoFirmwareFalso::DefinirServidor(Bytes ip, Mac mac)
 {
     std::lock_guard g(m_lock);
     m_servidorIP = std::move(ip);
     m_servidorMAC = mac;
 }
 
-std::map<std::uint16_t, std::pair<std::uint16_t, std::uint16_t>> EquipamentoFirmware::Configuracoes() const
+std::map<std::uint16_t, std::pair<std::uint16_t, std::uint16_t>> EquipamentoFirmwareFalso::Configuracoes() const
 {
     std::lock_guard g(m_lock);
     return m_configuracoes;
 }
 
-std::vector<ServidorRecebido> EquipamentoFirmware::Servidores() const
+std::vector<ServidorRecebido> EquipamentoFirmwareFalso::Servidores() const
 {
     std::lock_guard g(m_lock);
     return m_servidores;
 }
 
-std::vector<Bytes> EquipamentoFirmware::Blocos() const
+std::vector<Bytes> EquipamentoFirmwareFalso::Blocos() const
 {
     std::lock_guard g(m_lock);
     return m_blocos;
 }
 
-std::optional<RespostaFalsa> EquipamentoFirmware::responder(const ComandoRecebido& c)
+std::optional<RespostaFalsa> EquipamentoFirmwareFalso::responder(const ComandoRecebido& c)
 {
     if (Ignorar && Ignorar(c)) return std::nullopt;
     if (Recusar) {
@@ -87,7 +87,7 @@ std::optional<RespostaFalsa> EquipamentoFirmware::responder(const ComandoRecebid
     return m_bootLoader ? bootLoader(c) : aplicacao(c);
 }
 
-std::optional<RespostaFalsa> EquipamentoFirmware::aplicacao(const ComandoRecebido& c)
+std::optional<RespostaFalsa> EquipamentoFirmwareFalso::aplicacao(const ComandoRecebido& c)
 {
     const Bytes& p = c.Parametros;
     if (c.Formato == 1 && c.Codigo == 1) {
@@ -140,7 +140,7 @@ std::optional<RespostaFalsa> EquipamentoFirmware::aplicacao(const ComandoRecebid
     return m_dispositivo->RespostaPadrao(c);
 }
 
-std::optional<RespostaFalsa> EquipamentoFirmware::bootLoader(const ComandoRecebido& c)
+std::optional<RespostaFalsa> EquipamentoFirmwareFalso::bootLoader(const ComandoRecebido& c)
 {
     if (c.Formato != 10) return std::nullopt;  // the application is not running
     RespostaFalsa r;
@@ -174,7 +174,7 @@ std::optional<RespostaFalsa> EquipamentoFirmware::bootLoader(const ComandoRecebi
     }
 }
 
-std::vector<std::string> Escritas(EquipamentoFirmware& equipamento)
+std::vector<std::string> Escritas(EquipamentoFirmwareFalso& equipamento)
 {
     std::vector<std::string> r;
     for (const ComandoRecebido& c : equipamento.Dispositivo().Recebidos()) {

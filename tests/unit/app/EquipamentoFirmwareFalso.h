@@ -31,9 +31,9 @@ struct ServidorRecebido {
     std::uint16_t Indice = 0;
 };
 
-class EquipamentoFirmware {
+class EquipamentoFirmwareFalso {
 public:
-    EquipamentoFirmware(std::shared_ptr<TRedeMemoria> rede, const char* ip, std::uint16_t modelo = 1);
+    EquipamentoFirmwareFalso(std::shared_ptr<TRedeMemoria> rede, const char* ip, std::uint16_t modelo = 1);
 
     // State (read and changed under the device's lock through these).
     void DefinirBootLoader(bool emBootLoader);
@@ -84,6 +84,6 @@ private:
 
 // The server and configuration writes the device received, in order, as
 // "servidor A.B.C.D #index" and "config n = value[ permanente]".
-std::vector<std::string> Escritas(EquipamentoFirmware& equipamento);
+std::vector<std::string> Escritas(EquipamentoFirmwareFalso& equipamento);
 
 }  // namespace zeda::teste
