@@ -204,7 +204,8 @@ int main(int argc, char** argv)
             auto after = rawRoundTrips(target, 5546, 1000);
             raw.insert(raw.end(), after.begin(), after.end());
             double ms5 = median(seq), msRaw = median(raw);
-            std::printf("round trip: sequenced command median %.1f us, raw UDP median %.1f us (%.2fx)\n",
+            std::printf("round trip: sequenced command median %.1f us, raw UDP median %.1f us "
+                        "(%.2fx; goal: <= 1.50x)\n",
                         ms5 * 1000, msRaw * 1000, msRaw > 0 ? ms5 / msRaw : 0.0);
         }
         TComunicadorVTR1::Liberar();
