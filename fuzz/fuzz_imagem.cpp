@@ -9,12 +9,13 @@
 // Speed: a header may announce any frame up to the console's 16 MiB cap,
 // and each abandoned frame is filled, turned pixel by pixel and saved as a
 // bitmap, so a few headers of large frames cost more than the rest of the
-// run. Headers the bench seals are not sent when they announce a frame of
-// more than 64 K bytes that is also larger than the whole input, but no
-// more than that cap: the input cannot complete such a frame, so it would
-// only reach the same filling, turning and saving on more pixels. Those
-// above the cap still go, to be refused, and a long input (the seed of
-// whole sensor frames) still sends its frames.
+// run (a frame turned becomes one row, and one allocation, per column).
+// Headers the bench seals are not sent when they announce a frame of more
+// than 16 K bytes that is also larger than the whole input, but no more than
+// that cap: the input cannot complete such a frame, so it would only reach
+// the same filling, turning and saving on more pixels. Those above the cap
+// still go, to be refused, and a long input (the seed of whole sensor
+// frames) still sends its frames.
 
 #include <algorithm>
 #include <cstddef>
@@ -119,7 +120,7 @@ struct Bancada {
     }
 };
 
-constexpr std::int64_t MAX_QUADRO_BANCADA = 64 * 1024;
+constexpr std::int64_t MAX_QUADRO_BANCADA = 16 * 1024;
 // The console's own cap on what a header may announce.
 constexpr std::int64_t MAX_QUADRO_CONSOLE = 16 * 1024 * 1024;
 
