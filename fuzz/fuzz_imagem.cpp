@@ -120,6 +120,7 @@ struct Bancada {
     }
 };
 
+// Frames up to this many bytes are sent whatever the input's size.
 constexpr std::int64_t MAX_QUADRO_BANCADA = 16 * 1024;
 // The console's own cap on what a header may announce.
 constexpr std::int64_t MAX_QUADRO_CONSOLE = 16 * 1024 * 1024;
@@ -164,12 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t n = std::min<std::size_t>(LerU16LE(data + pos + 1), size - pos - 3);
         Bytes d(data + pos + 3, data + pos + 3 + n);
         pos += 3 + n;
-        bool enviar = true;
-        if (flags & 1) {
-            enviar = !quadroGrande(d, size);
-            selar(d, chave);
+        const bool enviar = !(flags & 1) || !quadroGrande(d, size);
+        if (flags & 1) selar(d, chave);
+        if (enviar) {
+            bancada->rede->EnviarDe(DEVICES[(flags >> 1) & 1], PORTA_IMAGEM, CONSOLE, PORTA_IMAGEM, std::move(d));
         }
-        if (enviar) bancada->rede->EnviarDe(DEVICES[(flags >> 1) & 1], PORTA_IMAGEM, CONSOLE, PORTA_IMAGEM, std::move(d));
         bancada->relogio->Avancar(flags >> 2);
     }
     return 0;
