@@ -5,11 +5,15 @@
 //   - TFTP: the engine's firmware step against Debian's atftp writing the
 //     same file to the same simulated boot loader;
 //   - file upload: the engine's firmware step against pieces x the raw UDP
-//     round trip to the device.
+//     round trip to the device of a datagram as large as a piece.
 // The devices sit in a namespace of their own behind a veth link. Run it
 // inside a private network namespace (scripts/bench does).
 //
 //   bench_firmware [SIZE_KIB] [RUNS] [LIMIT_S]    (default 512 KiB, 3 runs, 120 s)
+//
+// ZEDA_BENCH_SIM_CPUS=LIST (a taskset CPU list) runs the simulator on those
+// cores only, so that console and devices need not share theirs; run the bench
+// itself under taskset on the others.
 //
 // A run still going at the limit is stopped; its pace up to then stands for
 // the whole transfer.
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -214,10 +219,13 @@ RawBlocks rawBlockTransfer(const std::string& image)
     return out;
 }
 
-std::vector<double> rawRoundTrips(const char* ip, int count)
+// Round trips of a datagram of `size` bytes: the clear version request, its
+// room after the header filled with zeros (the device reads no parameters).
+std::vector<double> rawRoundTrips(const char* ip, int count, std::size_t size)
 {
     RawSocket s(ip, 5546);
-    const Bytes request = {0x10, 0x00, 0x01, 0x00};  // the clear version request
+    Bytes request = {0x10, 0x00, 0x01, 0x00};
+    request.resize(std::max(request.size(), size), 0);
     std::vector<double> out;
     std::uint8_t answer[512];
     for (int i = 0; i < count; ++i) {
@@ -265,7 +273,7 @@ void report(const char* path, const std::vector<EngineRun>& runs, double floorMs
 class Simulator {
 public:
     Simulator(const e2e::DeviceNamespace& ns, const std::string& fleetFile)
-        : m_process(ns.Inside({ZEDA_DEVSIM_PATH, "--fleet-file", fleetFile, "--stdin-control"}))
+        : m_process(ns.Inside(command(fleetFile)))
     {
         if (!m_process.WaitForLine("ready", std::chrono::seconds(20)))
             throw std::runtime_error("simulator did not start: " + m_process.Stderr());
@@ -280,6 +288,15 @@ public:
     }
 
 private:
+    static std::vector<std::string> command(const std::string& fleetFile)
+    {
+        std::vector<std::string> argv;
+        if (const char* cpus = std::getenv("ZEDA_BENCH_SIM_CPUS"); cpus && *cpus)
+            argv = {"/usr/bin/taskset", "-c", cpus};
+        argv.insert(argv.end(), {ZEDA_DEVSIM_PATH, "--fleet-file", fleetFile, "--stdin-control"});
+        return argv;
+    }
+
     e2e::Process m_process;
 };
 
@@ -362,9 +379,12 @@ int main(int argc, char** argv)
         if (!upload.back().ok) fleet.Control(std::string("restart ") + kUploadDevice);
     }
     const std::uint32_t piece = pieceSize(kUploadDevice);
-    const std::vector<double> rtt = rawRoundTrips(kUploadDevice, 1000);
+    // The floor: one round trip per piece, of a datagram as large as a piece.
+    const std::vector<double> rtt = rawRoundTrips(kUploadDevice, 1000, piece);
+    const std::vector<double> rttSmall = rawRoundTrips(kUploadDevice, 1000, 4);
     const std::size_t pieces = piece ? (size + piece - 1) / piece : 0;
-    std::printf("upload: %zu pieces of %u bytes; raw round trip median %.1f us\n", pieces, piece, median(rtt) * 1000);
+    std::printf("upload: %zu pieces of %u bytes; raw round trip median %.1f us (%u-byte datagram), %.1f us (4-byte)\n",
+                pieces, piece, median(rtt) * 1000, piece, median(rttSmall) * 1000);
     report("upload", upload, pieces * median(rtt), "pieces x raw round trip");
     setExecutablePathForTesting("");
     return 0;
