@@ -246,10 +246,18 @@ std::uint32_t pieceSize(const char* ip)
     return p;
 }
 
-void report(const char* path, const std::vector<EngineRun>& runs, double floorMs, const char* floorText)
+// `runFloors`, when given, holds the floor measured right after each run:
+// each run is shown against its own as well.
+void report(const char* path, const std::vector<EngineRun>& runs, double floorMs, const char* floorText,
+            const std::vector<double>& runFloors = {})
 {
     std::vector<double> step, transfer;
-    for (const auto& r : runs) {
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const EngineRun& r = runs[i];
+        if (r.ok && i < runFloors.size() && runFloors[i] > 0) {
+            std::printf("%-7s run %zu: step %8.1f ms, %s %8.1f ms: %.2fx\n", path, i + 1, r.stepMs, floorText,
+                        runFloors[i], r.stepMs / runFloors[i]);
+        }
         if (r.ok) {
             step.push_back(r.stepMs);
             transfer.push_back(r.transferMs);
@@ -330,7 +338,8 @@ int main(int argc, char** argv)
 
     // Boot-loader blocks.
     std::vector<EngineRun> blocks;
-    std::vector<double> rawTotal, rawRtt;
+    std::vector<double> rawTotal, rawRtt, blockFloors;
+    const std::size_t blockCount = size / 128;
     for (int i = 0; i < runs; ++i) {
         blocks.push_back(runEngine(kBlocksDevice, "9:0:0:1", "VT-R1", image, limit));
         // A run stopped at the limit leaves the device in its boot loader.
@@ -339,11 +348,11 @@ int main(int argc, char** argv)
         if (!raw.ok) std::printf("raw block transfer %d failed\n", i + 1);
         rawTotal.push_back(raw.totalMs);
         rawRtt.insert(rawRtt.end(), raw.roundTrips.begin(), raw.roundTrips.end());
+        blockFloors.push_back(blockCount * median(raw.roundTrips));
     }
-    const std::size_t blockCount = size / 128;
     std::printf("blocks: %zu blocks; raw client: transfer median %.1f ms, 128-byte round trip median %.1f us\n",
                 blockCount, median(rawTotal), median(rawRtt) * 1000);
-    report("blocks", blocks, blockCount * median(rawRtt), "blocks x raw round trip");
+    report("blocks", blocks, blockCount * median(rawRtt), "blocks x raw round trip", blockFloors);
 
     // TFTP, against atftp on the same device in its boot loader.
     std::vector<EngineRun> tftp;
@@ -372,20 +381,24 @@ int main(int argc, char** argv)
                     size / median(atftp), median(atftp) / median(tftpStep));
     }
 
-    // File upload.
+    // File upload. The floor, one round trip per piece of a datagram as
+    // large as a piece, is measured after each run, as the blocks' is.
+    const std::uint32_t piece = pieceSize(kUploadDevice);
+    const std::size_t pieces = piece ? (size + piece - 1) / piece : 0;
     std::vector<EngineRun> upload;
+    std::vector<double> rtt, rttSmall, uploadFloors;
     for (int i = 0; i < runs; ++i) {
         upload.push_back(runEngine(kUploadDevice, "9:0:0:3", "ORIM40", image, limit));
         if (!upload.back().ok) fleet.Control(std::string("restart ") + kUploadDevice);
+        const std::vector<double> run = rawRoundTrips(kUploadDevice, 1000, piece);
+        const std::vector<double> small = rawRoundTrips(kUploadDevice, 1000, 4);
+        rtt.insert(rtt.end(), run.begin(), run.end());
+        rttSmall.insert(rttSmall.end(), small.begin(), small.end());
+        uploadFloors.push_back(pieces * median(run));
     }
-    const std::uint32_t piece = pieceSize(kUploadDevice);
-    // The floor: one round trip per piece, of a datagram as large as a piece.
-    const std::vector<double> rtt = rawRoundTrips(kUploadDevice, 1000, piece);
-    const std::vector<double> rttSmall = rawRoundTrips(kUploadDevice, 1000, 4);
-    const std::size_t pieces = piece ? (size + piece - 1) / piece : 0;
     std::printf("upload: %zu pieces of %u bytes; raw round trip median %.1f us (%u-byte datagram), %.1f us (4-byte)\n",
                 pieces, piece, median(rtt) * 1000, piece, median(rttSmall) * 1000);
-    report("upload", upload, pieces * median(rtt), "pieces x raw round trip");
+    report("upload", upload, pieces * median(rtt), "pieces x raw round trip", uploadFloors);
     setExecutablePathForTesting("");
     return 0;
 }
