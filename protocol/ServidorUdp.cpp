@@ -247,7 +247,10 @@ public:
             if (resta <= 0 && !primeira) break;
             primeira = false;
             const int espera = static_cast<int>(std::clamp<std::int64_t>(resta, 0, PASSO_LIDER_MS));
-            if (::poll(fds.data(), fds.size(), espera) < 0 && errno != EINTR) break;
+            if (::poll(fds.data(), fds.size(), espera) < 0) {
+                if (errno != EINTR) break;
+                continue;  // nothing it says is to be read then
+            }
             if ((fds.back().revents & POLLIN) != 0) break;  // woken: the caller looks at its condition
             std::lock_guard<std::mutex> d(m_despacho);
             if (!m_repassados.empty()) {
