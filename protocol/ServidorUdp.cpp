@@ -258,7 +258,7 @@ public:
                 break;
             }
             for (std::size_t i = 0; i + 1 < fds.size() && liderou; ++i) {
-                if ((fds[i].revents & (POLLIN | POLLERR)) != 0) liderou = receberDe(fds[i].fd, i, &filtro, &pronto);
+                if ((fds[i].revents & (POLLIN | POLLERR)) != 0) liderou = receberDe(fds[i].fd, i, &filtro);
             }
             if (!liderou) break;
         }
@@ -344,11 +344,8 @@ private:
 
     // Drains one socket under the dispatch lock. With a filter (the leader),
     // a datagram it refuses and every one after it go to the listener's
-    // queue; false then. With `pronto` (the leader's condition) it stops
-    // once that holds: what follows stays in the socket, in order, for
-    // whoever receives next, and no read is spent finding the socket empty.
-    bool receberDe(int fd, std::size_t indice, const FiltroLider* filtro,
-                   const std::function<bool()>* pronto = nullptr)
+    // queue; false then.
+    bool receberDe(int fd, std::size_t indice, const FiltroLider* filtro)
     {
         bool aceito = true;
         for (;;) {
@@ -365,7 +362,6 @@ private:
             if (filtro != nullptr && aceito) aceito = (*filtro)(d);
             if (aceito) {
                 entregar(d);
-                if (pronto != nullptr && (*pronto)()) break;
             } else {
                 m_repassados.push_back(std::move(d));
             }

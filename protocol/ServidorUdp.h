@@ -69,10 +69,7 @@ public:
     // it cannot lead: another thread leads, the listener is stopped, the
     // calling thread is inside the receive function, or the server does not
     // support it; also when it had to hand a datagram to the listener. The
-    // caller then waits for its answer the ordinary way. `pronto` is asked
-    // after each datagram given to the receive function too, while no other
-    // is being handled (so it may take the locks the receive function takes);
-    // once it holds, what else has arrived is left to whoever receives next.
+    // caller then waits for its answer the ordinary way.
     virtual bool Liderar(const std::function<bool()>& /*pronto*/, std::int64_t /*ateMs*/,
                          const FiltroLider& /*filtro*/)
     {

@@ -1,8 +1,7 @@
 // The system server's leader/follower receive on loopback: a waiting thread
 // that leads handles what arrives on its own thread, hands to the listener
 // what it may not handle without reordering anything, and gives the sockets
-// back promptly when woken or stopped; once its condition holds it leaves
-// what follows to the listener.
+// back promptly when woken or stopped.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -138,33 +137,6 @@ TEST_F(LiderTest, ARefusedDatagramAndEveryOneAfterItGoToTheListenerInOrder)
     EXPECT_EQ(m_registro.threads[1], eu);
     for (std::size_t i = 2; i < 5; ++i)
         EXPECT_NE(m_registro.threads[i], eu);
-}
-
-TEST_F(LiderTest, ALeaderStopsReadingOnceItsConditionHoldsAndTheListenerTakesTheRestInOrder)
-{
-    const auto eu = std::this_thread::get_id();
-    bool enviados = false;
-    // The three are in the socket before the leader reads: sends on loopback
-    // are queued at the receiver when they return.
-    const bool liderou = m_servidor->Liderar(
-        [&] {
-            if (!enviados) {
-                enviados = true;
-                for (std::uint8_t i = 1; i <= 3; ++i)
-                    Enviar(i);
-            }
-            return m_registro.Tamanho() >= 1;
-        },
-        agoraMs() + 5000, kTudo);
-    ASSERT_TRUE(liderou);
-    const auto ate = Clock::now() + std::chrono::seconds(5);
-    while (m_registro.Tamanho() < 3 && Clock::now() < ate)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::lock_guard<std::mutex> g(m_registro.lock);
-    ASSERT_EQ(m_registro.ordem, (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_EQ(m_registro.threads[0], eu);
-    EXPECT_NE(m_registro.threads[1], eu);
-    EXPECT_NE(m_registro.threads[2], eu);
 }
 
 TEST_F(LiderTest, AfterTheLeaderTheListenerReceivesAgain)
