@@ -5,11 +5,15 @@
 //   - TFTP: the engine's firmware step against Debian's atftp writing the
 //     same file to the same simulated boot loader;
 //   - file upload: the engine's firmware step against pieces x the raw UDP
-//     round trip to the device.
+//     round trip to the device of a datagram as large as a piece.
 // The devices sit in a namespace of their own behind a veth link. Run it
 // inside a private network namespace (scripts/bench does).
 //
 //   bench_firmware [SIZE_KIB] [RUNS] [LIMIT_S]    (default 512 KiB, 3 runs, 120 s)
+//
+// ZEDA_BENCH_SIM_CPUS=LIST (a taskset CPU list) runs the simulator on those
+// cores only, so that console and devices need not share theirs; run the bench
+// itself under taskset on the others.
 //
 // A run still going at the limit is stopped; its pace up to then stands for
 // the whole transfer.
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -214,10 +219,13 @@ RawBlocks rawBlockTransfer(const std::string& image)
     return out;
 }
 
-std::vector<double> rawRoundTrips(const char* ip, int count)
+// Round trips of a datagram of `size` bytes: the clear version request, its
+// room after the header filled with zeros (the device reads no parameters).
+std::vector<double> rawRoundTrips(const char* ip, int count, std::size_t size)
 {
     RawSocket s(ip, 5546);
-    const Bytes request = {0x10, 0x00, 0x01, 0x00};  // the clear version request
+    Bytes request = {0x10, 0x00, 0x01, 0x00};
+    request.resize(std::max(request.size(), size), 0);
     std::vector<double> out;
     std::uint8_t answer[512];
     for (int i = 0; i < count; ++i) {
@@ -238,10 +246,18 @@ std::uint32_t pieceSize(const char* ip)
     return p;
 }
 
-void report(const char* path, const std::vector<EngineRun>& runs, double floorMs, const char* floorText)
+// `runFloors`, when given, holds the floor measured right after each run:
+// each run is shown against its own as well.
+void report(const char* path, const std::vector<EngineRun>& runs, double floorMs, const char* floorText,
+            const std::vector<double>& runFloors = {})
 {
     std::vector<double> step, transfer;
-    for (const auto& r : runs) {
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const EngineRun& r = runs[i];
+        if (r.ok && i < runFloors.size() && runFloors[i] > 0) {
+            std::printf("%-7s run %zu: step %8.1f ms, %s %8.1f ms: %.2fx\n", path, i + 1, r.stepMs, floorText,
+                        runFloors[i], r.stepMs / runFloors[i]);
+        }
         if (r.ok) {
             step.push_back(r.stepMs);
             transfer.push_back(r.transferMs);
@@ -265,7 +281,7 @@ void report(const char* path, const std::vector<EngineRun>& runs, double floorMs
 class Simulator {
 public:
     Simulator(const e2e::DeviceNamespace& ns, const std::string& fleetFile)
-        : m_process(ns.Inside({ZEDA_DEVSIM_PATH, "--fleet-file", fleetFile, "--stdin-control"}))
+        : m_process(ns.Inside(command(fleetFile)))
     {
         if (!m_process.WaitForLine("ready", std::chrono::seconds(20)))
             throw std::runtime_error("simulator did not start: " + m_process.Stderr());
@@ -280,6 +296,15 @@ public:
     }
 
 private:
+    static std::vector<std::string> command(const std::string& fleetFile)
+    {
+        std::vector<std::string> argv;
+        if (const char* cpus = std::getenv("ZEDA_BENCH_SIM_CPUS"); cpus && *cpus)
+            argv = {"/usr/bin/taskset", "-c", cpus};
+        argv.insert(argv.end(), {ZEDA_DEVSIM_PATH, "--fleet-file", fleetFile, "--stdin-control"});
+        return argv;
+    }
+
     e2e::Process m_process;
 };
 
@@ -313,7 +338,8 @@ int main(int argc, char** argv)
 
     // Boot-loader blocks.
     std::vector<EngineRun> blocks;
-    std::vector<double> rawTotal, rawRtt;
+    std::vector<double> rawTotal, rawRtt, blockFloors;
+    const std::size_t blockCount = size / 128;
     for (int i = 0; i < runs; ++i) {
         blocks.push_back(runEngine(kBlocksDevice, "9:0:0:1", "VT-R1", image, limit));
         // A run stopped at the limit leaves the device in its boot loader.
@@ -322,11 +348,11 @@ int main(int argc, char** argv)
         if (!raw.ok) std::printf("raw block transfer %d failed\n", i + 1);
         rawTotal.push_back(raw.totalMs);
         rawRtt.insert(rawRtt.end(), raw.roundTrips.begin(), raw.roundTrips.end());
+        blockFloors.push_back(blockCount * median(raw.roundTrips));
     }
-    const std::size_t blockCount = size / 128;
     std::printf("blocks: %zu blocks; raw client: transfer median %.1f ms, 128-byte round trip median %.1f us\n",
                 blockCount, median(rawTotal), median(rawRtt) * 1000);
-    report("blocks", blocks, blockCount * median(rawRtt), "blocks x raw round trip");
+    report("blocks", blocks, blockCount * median(rawRtt), "blocks x raw round trip", blockFloors);
 
     // TFTP, against atftp on the same device in its boot loader.
     std::vector<EngineRun> tftp;
@@ -355,17 +381,24 @@ int main(int argc, char** argv)
                     size / median(atftp), median(atftp) / median(tftpStep));
     }
 
-    // File upload.
+    // File upload. The floor, one round trip per piece of a datagram as
+    // large as a piece, is measured after each run, as the blocks' is.
+    const std::uint32_t piece = pieceSize(kUploadDevice);
+    const std::size_t pieces = piece ? (size + piece - 1) / piece : 0;
     std::vector<EngineRun> upload;
+    std::vector<double> rtt, rttSmall, uploadFloors;
     for (int i = 0; i < runs; ++i) {
         upload.push_back(runEngine(kUploadDevice, "9:0:0:3", "ORIM40", image, limit));
         if (!upload.back().ok) fleet.Control(std::string("restart ") + kUploadDevice);
+        const std::vector<double> run = rawRoundTrips(kUploadDevice, 1000, piece);
+        const std::vector<double> small = rawRoundTrips(kUploadDevice, 1000, 4);
+        rtt.insert(rtt.end(), run.begin(), run.end());
+        rttSmall.insert(rttSmall.end(), small.begin(), small.end());
+        uploadFloors.push_back(pieces * median(run));
     }
-    const std::uint32_t piece = pieceSize(kUploadDevice);
-    const std::vector<double> rtt = rawRoundTrips(kUploadDevice, 1000);
-    const std::size_t pieces = piece ? (size + piece - 1) / piece : 0;
-    std::printf("upload: %zu pieces of %u bytes; raw round trip median %.1f us\n", pieces, piece, median(rtt) * 1000);
-    report("upload", upload, pieces * median(rtt), "pieces x raw round trip");
+    std::printf("upload: %zu pieces of %u bytes; raw round trip median %.1f us (%u-byte datagram), %.1f us (4-byte)\n",
+                pieces, piece, median(rtt) * 1000, piece, median(rttSmall) * 1000);
+    report("upload", upload, pieces * median(rtt), "pieces x raw round trip", uploadFloors);
     setExecutablePathForTesting("");
     return 0;
 }

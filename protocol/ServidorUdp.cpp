@@ -193,7 +193,10 @@ public:
             // A leader gives the sockets back before the listener goes.
             std::unique_lock<std::mutex> g(m_liderLock);
             m_ativo = false;
-            if (m_temLider) sinalizar(m_acordarLider.fd());
+            if (m_temLider) {
+                sinalizar(m_acordarLider.fd());
+                m_liderSinalizado = true;
+            }
             m_liderFim.wait(g, [this] { return !m_temLider; });
         }
         m_parar = true;
@@ -204,12 +207,15 @@ public:
     bool Liderar(const std::function<bool()>& pronto, std::int64_t ateMs, const FiltroLider& filtro) override
     {
         if (t_despachando) return false;
+        bool sinalizado = false;
         {
             std::lock_guard<std::mutex> g(m_liderLock);
             if (!m_ativo || m_temLider) return false;
             m_temLider = true;
+            sinalizado = std::exchange(m_liderSinalizado, false);
         }
-        drenar(m_acordarLider.fd());
+        // A wake-up meant for an earlier leader is not this one's.
+        if (sinalizado) drenar(m_acordarLider.fd());
         std::vector<pollfd> fds;
         {
             std::shared_lock<std::shared_mutex> g(m_lock);
@@ -220,7 +226,10 @@ public:
             ::epoll_ctl(m_epoll.fd(), EPOLL_CTL_DEL, p.fd, nullptr);
         fds.push_back(pollfd{m_acordarLider.fd(), POLLIN, 0});
 
+        // The first poll does not wait when something is there already: it
+        // takes the place of a read that would find the sockets empty.
         bool liderou = true;
+        bool primeira = true;
         for (;;) {
             {
                 std::lock_guard<std::mutex> d(m_despacho);
@@ -230,16 +239,28 @@ public:
                     liderou = false;
                     break;
                 }
-                for (std::size_t i = 0; i + 1 < fds.size() && liderou; ++i)
-                    liderou = receberDe(fds[i].fd, i, &filtro);
             }
-            if (!liderou || pronto()) break;
+            // Held by the listener until what it read was handled, the lock
+            // above also lets an answer it delivered meanwhile be seen here.
+            if (pronto()) break;
             const std::int64_t resta = ateMs - RelogioSistema()->AgoraMs();
-            if (resta <= 0) break;
-            if (::poll(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(resta, PASSO_LIDER_MS))) < 0 &&
-                errno != EINTR)
-                break;
+            if (resta <= 0 && !primeira) break;
+            primeira = false;
+            const int espera = static_cast<int>(std::clamp<std::int64_t>(resta, 0, PASSO_LIDER_MS));
+            if (::poll(fds.data(), fds.size(), espera) < 0) {
+                if (errno != EINTR) break;
+                continue;  // nothing it says is to be read then
+            }
             if ((fds.back().revents & POLLIN) != 0) break;  // woken: the caller looks at its condition
+            std::lock_guard<std::mutex> d(m_despacho);
+            if (!m_repassados.empty()) {
+                liderou = false;
+                break;
+            }
+            for (std::size_t i = 0; i + 1 < fds.size() && liderou; ++i) {
+                if ((fds[i].revents & (POLLIN | POLLERR)) != 0) liderou = receberDe(fds[i].fd, i, &filtro);
+            }
+            if (!liderou) break;
         }
 
         {
@@ -259,7 +280,10 @@ public:
     void AcordarLider() override
     {
         std::lock_guard<std::mutex> g(m_liderLock);
-        if (m_temLider) sinalizar(m_acordarLider.fd());
+        if (m_temLider) {
+            sinalizar(m_acordarLider.fd());
+            m_liderSinalizado = true;
+        }
     }
 
     void HabilitarBroadcast() override
@@ -412,6 +436,8 @@ private:
     std::condition_variable m_liderFim;
     bool m_ativo = false;
     bool m_temLider = false;
+    // The leader's wake-up event was signalled and may still be set.
+    bool m_liderSinalizado = false;
     ReceptorUdp m_receptor;
     std::thread m_escuta;
 };

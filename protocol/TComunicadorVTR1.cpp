@@ -352,8 +352,10 @@ void TComunicadorVTR1::Enviar(const std::string& destino, std::uint16_t porta, B
 
 void TComunicadorVTR1::enviar(const std::string& destino, std::uint16_t porta, ByteSpan dados)
 {
-    m_servidorComandos->HabilitarBroadcast();
     if (destino.empty()) {
+        // Every socket is made with broadcasts allowed; a unicast send needs
+        // no call to the system for it.
+        m_servidorComandos->HabilitarBroadcast();
         broadcast(porta, dados);
         return;
     }

@@ -117,13 +117,14 @@ void TReceptorVXS::AguardarNotificacao(std::uint16_t conjunto, int limiteMs, con
             m_duracaoUltimaEspera = static_cast<int>(r->AgoraMs() - inicio);
             return;
         }
-        // Even a wait without time looks once more after a short pause.
         if (esperou && r->AgoraMs() >= prazo) break;
         bool liderou = false;
         if (m_condutor) {
-            // The notification is received on this thread while it can be.
+            // The notification is received on this thread while it can be. A
+            // wait without time is a look: what has reached the sockets is
+            // received now, and nothing is waited for beyond it.
             const Condutor condutor = m_condutor;
-            const std::int64_t ate = esperou ? prazo : std::max(prazo, r->AgoraMs() + PASSO_ESPERA);
+            const std::int64_t ate = esperou || total <= 0 ? prazo : std::max(prazo, r->AgoraMs() + PASSO_ESPERA);
             g.unlock();
             liderou = condutor(
                 [&] {
@@ -133,6 +134,8 @@ void TReceptorVXS::AguardarNotificacao(std::uint16_t conjunto, int limiteMs, con
                 ate);
             g.lock();
         }
+        // The listener delivers instead: even a wait without time gives it a
+        // short pause to hand over what may have arrived.
         if (!liderou) r->EsperarAte(m_evento, g, r->AgoraMs() + PASSO_ESPERA, chegou);
         esperou = true;
     }

@@ -61,7 +61,9 @@ public:
     void PrepararEspera(int extraMs);
     // Returns once a kind of `conjunto` is in Recebidos (removing the kinds of
     // the set); EComunicadorVTR1 "Timeout (VXS %d %.04X) %s" when limit plus
-    // extra time pass first.
+    // extra time pass first. With no time at all it only looks: through the
+    // conductor, at what has reached the sockets; without one, after a short
+    // pause for the listener.
     void AguardarNotificacao(std::uint16_t conjunto, int limiteMs, const std::string& rotulo);
     // Takes one notification (subtype 6, type 10; anything else is ignored).
     // A payload too short for its fields throws the reader's error and

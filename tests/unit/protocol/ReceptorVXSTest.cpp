@@ -166,5 +166,50 @@ TEST_F(ReceptorVXS, TempoEsgotadoSomaOTempoExtra)
     }
 }
 
+// A wait without time is a look. A thread that receives for itself (the
+// conductor leads) takes what has reached the sockets and waits no further;
+// one that cannot gives the listener a short pause to deliver.
+TEST_F(ReceptorVXS, EsperaSemTempoSoOlhaOQueJaChegou)
+{
+    struct Caso {
+        const char* nome;
+        bool lidera;
+        bool naFila;  // a notification has reached the socket
+        std::int64_t decorrido;
+        bool encontra;
+    };
+    const Caso casos[] = {
+        {"lidera, notificacao na fila", true, true, 0, true},
+        {"lidera, nada na fila", true, false, 0, false},
+        {"nao lidera, o ouvinte entrega", false, true, 5, true},
+        {"nao lidera, nada chega", false, false, 10, false},
+    };
+    const Bytes fim = Campos().u16(VXS_FIM_TRANSFERENCIA).b;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TReceptorVXS r{relogio};
+        std::vector<std::int64_t> prazosPedidos;
+        bool naFila = caso.naFila && caso.lidera;
+        r.DefinirCondutor([&](const std::function<bool()>& pronto, std::int64_t ate) {
+            prazosPedidos.push_back(ate - relogio->AgoraMs());
+            if (!caso.lidera) return false;
+            if (naFila) r.Registrar(*notificacao(fim));
+            naFila = false;
+            EXPECT_EQ(pronto(), caso.naFila);
+            return true;
+        });
+        if (caso.naFila && !caso.lidera) relogio->Agendar(5, [&] { r.Registrar(*notificacao(fim)); });
+        r.PrepararEspera(0);
+        const std::int64_t antes = relogio->AgoraMs();
+        const std::string erro = mensagemDe([&] { r.AguardarNotificacao(VXS_ESPERA_FIM_SESSAO, 0, "FimTransf(0)"); });
+        EXPECT_EQ(relogio->AgoraMs() - antes, caso.decorrido);
+        EXPECT_EQ(r.Recebeu(VXS_FIM_TRANSFERENCIA), caso.encontra);
+        EXPECT_EQ(erro, caso.encontra ? "(sem erro)" : "Timeout (VXS 0 0800) FimTransf(0)");
+        // Asked once, for what is there already.
+        ASSERT_EQ(prazosPedidos.size(), 1u);
+        EXPECT_LE(prazosPedidos.front(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace zeda
