@@ -247,9 +247,9 @@ std::uint32_t pieceSize(const char* ip)
 }
 
 // `runFloors`, when given, holds the floor measured right after each run:
-// each run is shown against its own as well.
+// each run is shown against its own as well. `goal` follows the median.
 void report(const char* path, const std::vector<EngineRun>& runs, double floorMs, const char* floorText,
-            const std::vector<double>& runFloors = {})
+            const char* goal, const std::vector<double>& runFloors = {})
 {
     std::vector<double> step, transfer;
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -272,8 +272,8 @@ void report(const char* path, const std::vector<EngineRun>& runs, double floorMs
             std::printf("%-7s run FAILED\n", path);
         }
     }
-    std::printf("%-7s firmware step median %8.1f ms (transfer %8.1f ms), %s %8.1f ms: %.2fx\n", path, median(step),
-                median(transfer), floorText, floorMs, floorMs > 0 ? median(step) / floorMs : 0.0);
+    std::printf("%-7s firmware step median %8.1f ms (transfer %8.1f ms), %s %8.1f ms: %.2fx%s\n", path,
+                median(step), median(transfer), floorText, floorMs, floorMs > 0 ? median(step) / floorMs : 0.0, goal);
 }
 
 // The simulator with control on its standard input; its messages are shown
@@ -352,7 +352,7 @@ int main(int argc, char** argv)
     }
     std::printf("blocks: %zu blocks; raw client: transfer median %.1f ms, 128-byte round trip median %.1f us\n",
                 blockCount, median(rawTotal), median(rawRtt) * 1000);
-    report("blocks", blocks, blockCount * median(rawRtt), "blocks x raw round trip", blockFloors);
+    report("blocks", blocks, blockCount * median(rawRtt), "blocks x raw round trip", " (goal: <= 1.20x)", blockFloors);
 
     // TFTP, against atftp on the same device in its boot loader.
     std::vector<EngineRun> tftp;
@@ -375,10 +375,10 @@ int main(int argc, char** argv)
     std::vector<double> tftpStep;
     for (const auto& r : tftp)
         if (r.ok) tftpStep.push_back(r.stepMs);
-    report("tftp", tftp, median(atftp), "atftp");
+    report("tftp", tftp, median(atftp), "atftp", "");
     if (median(tftpStep) > 0 && median(atftp) > 0) {
-        std::printf("tftp    throughput %.0f kB/s, atftp %.0f kB/s: %.2fx atftp's\n", size / median(tftpStep),
-                    size / median(atftp), median(atftp) / median(tftpStep));
+        std::printf("tftp    throughput %.0f kB/s, atftp %.0f kB/s: %.2fx atftp's (goal: >= 1.20x)\n",
+                    size / median(tftpStep), size / median(atftp), median(atftp) / median(tftpStep));
     }
 
     // File upload. The floor, one round trip per piece of a datagram as
@@ -398,7 +398,7 @@ int main(int argc, char** argv)
     }
     std::printf("upload: %zu pieces of %u bytes; raw round trip median %.1f us (%u-byte datagram), %.1f us (4-byte)\n",
                 pieces, piece, median(rtt) * 1000, piece, median(rttSmall) * 1000);
-    report("upload", upload, pieces * median(rtt), "pieces x raw round trip", uploadFloors);
+    report("upload", upload, pieces * median(rtt), "pieces x raw round trip", " (goal: <= 1.20x)", uploadFloors);
     setExecutablePathForTesting("");
     return 0;
 }
