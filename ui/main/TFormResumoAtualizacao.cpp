@@ -14,7 +14,6 @@
 namespace zeda {
 namespace {
 
-
 enum Coluna { COL_SERIE, COL_ENDERECO, COL_ANTES, COL_DEPOIS, COL_RESULTADO, NUM_COLUNAS };
 
 QString versao(const std::string& v)

@@ -242,16 +242,16 @@ void TFormTestes::ligarConector()
     // each only goes into the queue, which outlives the window's notifier.
     std::shared_ptr<INotificador> fila = m_notificador->sharedInterface();
     conector.DefinirOnNotificacao([fila](TConectorVTR1& c, NotificacaoPtr notificacao) {
-        fila->notify(std::make_unique<TNotificacao>(NOTIF_DISPOSITIVO,
+        fila->notify(std::make_unique<TNotificacao>(KIND_NOTIFICACAO,
                                                     std::shared_ptr<TNotificacaoVTR1>(std::move(notificacao)),
                                                     TextoEndereco(c.IP(), c.Porta())));
     });
     m_driver->SetImageCallback([fila](GrayImagePtr imagem, std::int32_t leitor) {
-        fila->notify(std::make_unique<TNotificacao>(NOTIF_IMAGEM, std::shared_ptr<TGrayImage>(std::move(imagem)),
+        fila->notify(std::make_unique<TNotificacao>(KIND_IMAGEM, std::shared_ptr<TGrayImage>(std::move(imagem)),
                                                     std::to_string(leitor)));
     });
     m_driver->SetVideoCallback([fila](Bytes buffer, std::int32_t tamanho) {
-        fila->notify(std::make_unique<TNotificacao>(NOTIF_VIDEO, std::make_shared<Bytes>(std::move(buffer)),
+        fila->notify(std::make_unique<TNotificacao>(KIND_VIDEO, std::make_shared<Bytes>(std::move(buffer)),
                                                     std::to_string(tamanho)));
     });
     conector.DefinirOpcao(OPCAO_IMAGEM_PERDIDA, true);

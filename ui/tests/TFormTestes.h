@@ -42,13 +42,6 @@ class TFormTestes : public QDialog, public TContextoTestes {
     Q_OBJECT
 
 public:
-    // Notification kinds the window itself posts.
-    static constexpr int NOTIF_IMAGEM = KIND_IMAGEM;
-    static constexpr int NOTIF_DISPOSITIVO = KIND_NOTIFICACAO;
-    static constexpr int NOTIF_VIDEO = KIND_VIDEO;
-    static constexpr int NOTIF_SELECAO = KIND_SELECAO;
-    static constexpr int NOTIF_DEPURACAO = KIND_DEPURACAO;
-
     // Time budgets of "Timeout grande" and of the VT-R3, in ms.
     static constexpr int TIMEOUT_GRANDE_MS = 6000;
     static constexpr int TIMEOUT_VTR3_MS = 1000;

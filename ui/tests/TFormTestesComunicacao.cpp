@@ -95,7 +95,7 @@ void TFormTestes::SelecionarDispositivo(int indiceItem)
     }
     m_edtEnderecoIP->setText(QString::fromStdString(TextoEndereco(entrada->EnderecoIP, entrada->Porta)));
     paraCadaSecao([](TSecaoTestes& s) { s.AoSelecionar(); });
-    Notificador().notify(std::make_unique<TNotificacao>(NOTIF_SELECAO));
+    Notificador().notify(std::make_unique<TNotificacao>(KIND_SELECAO));
 }
 
 void TFormTestes::SairDoNumSerie()

@@ -332,7 +332,7 @@ public:
     void AoMostrarPagina() override { m_registro << QStringLiteral("pagina"); }
     void AoNotificar(const TNotificacao& n) override
     {
-        if (n.kind() == TFormTestes::NOTIF_DISPOSITIVO) {
+        if (n.kind() == KIND_NOTIFICACAO) {
             m_registro << QStringLiteral("notificacao 2 %1 %2")
                               .arg(QString::fromStdString(n.text()))
                               .arg(n.objectAs<TNotificacaoVTR1>() ? QStringLiteral("com objeto")
